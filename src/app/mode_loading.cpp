@@ -49,8 +49,8 @@ void load_cursor(LoadingState *state, const Game *game) {
 }
 
 // Shut-down stops the worker between two steps: the quit signal (Ctrl+C, SIGTERM), which the game
-// loop ends on within a frame, or the mode left while the worker still runs. Noted once, with the
-// log line, so the game thread's leave knows the loading is partial.
+// loop ends on within a frame, or the mode left while the worker still runs. Noted once
+// (LOADING_STOPPED), with its log line.
 bool loading_stopped(LoadingState *state) {
     const uint32_t flags = state->flags.load(std::memory_order_relaxed);
     if (flags & LOADING_STOPPED) return true;
