@@ -206,6 +206,28 @@ TEST_F(SignalWhileLoading, ALoaderStillPlayingAfterTheSoundStoppedEndsAndTheProc
     }
 }
 
+// Ctrl+C as the program starts (the signal comes once it has begun to log, before or while the
+// start-up loader runs): the loader loads nothing after the step under way and says so, and the
+// process shuts down in order with 0 instead of after every font, picture and factory is loaded.
+TEST_F(SignalWhileLoading, CtrlCDuringStartUpStopsTheLoaderAndTheProcessExitsWithZero) {
+    ProgramOptions options = headless(dir);
+    options.environment.insert(options.environment.end(), {"XDG_DATA_HOME=" + dir + "/save", "ASTROVANE_LOG_LEVEL=6"});
+    options.signal_after_log_path = dir + "/run.log";
+    options.signal_after_log_text = "Begin operation";
+    options.signal_after_ms = 0;
+    options.signal_to_send = SIGINT;
+    const ProgramRun r = run_program(BINARY, {"--store-path", "store.dat", "--log-path", "run.log"}, options);
+    EXPECT_EQ(r.signal, 0) << "the signal was handled";
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string log = read_text_file(dir + "/run.log");
+    const size_t stopped = log.find("Init load thread stopped for shut-down");
+    EXPECT_NE(stopped, std::string::npos) << log;
+    EXPECT_LT(stopped, log.find("End init load thread")) << log;
+    EXPECT_EQ(log.find("Application mode is now 2"), std::string::npos) << "no title: " << log;
+    EXPECT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/save/Astrovane/prefs.dat")) << "no preferences written";
+}
+
 TEST_F(RunningProgram, VideoThatCannotStartIsAFatalError) {
     ProgramOptions options = headless(dir);
     options.environment = {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/save"};

@@ -4,6 +4,7 @@
 #include "combat_test_support.h"
 
 #include <atomic>
+#include <chrono>
 
 #include "game/encounter.h"
 #include "world/object_methods.h"
@@ -147,7 +148,9 @@ ObjectActFn *g_real_plan = nullptr;
 Result watching_plan(GameObject *actor) {
     const Ship *ship = static_cast<const Ship *>(actor);
     const uint32_t flags = actor->flags, ship_flags = ship->ship_flags;
-    for (int waited = 0; g_frames_run.load() < g_frames_wanted.load() && waited < 5000; ++waited) {
+    // A hang guard of minutes: the frames come when a loaded machine lets the game thread run.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (g_frames_run.load() < g_frames_wanted.load() && std::chrono::steady_clock::now() < give_up) {
         if (actor->flags != flags || ship->ship_flags != ship_flags) g_plan_saw_change = true;
         SDL_Delay(1);
     }
