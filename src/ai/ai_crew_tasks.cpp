@@ -32,17 +32,19 @@ constexpr int32_t NEAR_SECTOR = 200, FAIR_SECTOR = 300;
 constexpr int32_t NEAR_BONUS = 50, FAIR_BONUS = 25;
 constexpr int32_t CONSTRUCTOR_SYSTEM = SYSTEM_TYPE_STARBASE_KIT;
 
-int32_t skill(const Officer *o, int32_t s) { return o->skills[s]; }
-int32_t combat_score(const Officer *o) {
+// Wide: a loaded officer's skills are the save's, and a damaged one may hold any i32 there.
+int64_t skill(const Officer *o, int32_t s) { return o->skills[s]; }
+int64_t combat_score(const Officer *o) {
     return 3 * skill(o, SKILL_COMMAND) + 2 * (skill(o, SKILL_NAVIGATION) + skill(o, SKILL_MARKSMANSHIP));
 }
-int32_t galaxy_score(const Officer *o) {
+int64_t galaxy_score(const Officer *o) {
     return skill(o, SKILL_SENSORS) + 2 * skill(o, SKILL_ENGINEERING) + skill(o, SKILL_FIELD_REPAIR);
 }
-int32_t starbase_score(const Officer *o) {
+int64_t starbase_score(const Officer *o) {
     return skill(o, SKILL_SCIENCE) + 2 * skill(o, SKILL_MINING) + skill(o, SKILL_INSTRUCTION);
 }
-int32_t class_score(const Officer *o, int32_t cls) {
+int64_t held(int64_t v) { return saturate_i32(v); }
+int64_t class_score(const Officer *o, int32_t cls) {
     switch (cls) {
     case PILOT_CLASS_COMBAT: return combat_score(o);
     case PILOT_CLASS_GALAXY: return galaxy_score(o);
@@ -216,14 +218,16 @@ int64_t pilot_bonus(AiPlayer *ai, const AgentTaskData *d, Ship *ship) {
     const Officer *o = d->officer;
     int64_t bonus = 0;
     switch (officer_pilot_class(o)) {
+    // Every term is at least 0 and the sum is held to 32 bits by the caller: each one held there
+    // first keeps the sum in 64 bits whatever figures a save gave the ship and the officer.
     case PILOT_CLASS_COMBAT:
-        bonus = 3 * ai_detail::squared(ship->online_load_a) +
-                std::max(9 * skill(o, SKILL_COMMAND) + 6 * (skill(o, SKILL_NAVIGATION) + skill(o, SKILL_MARKSMANSHIP)), 0);
+        bonus = 3 * held(ai_detail::squared(ship->online_load_a)) +
+                std::max<int64_t>(9 * skill(o, SKILL_COMMAND) + 6 * (skill(o, SKILL_NAVIGATION) + skill(o, SKILL_MARKSMANSHIP)), 0);
         break;
     case PILOT_CLASS_GALAXY:
-        bonus = ai_detail::squared(ship->max_mp + ship->online_load_b + ship->online_load_a);
+        bonus = held(ai_detail::squared(held(int64_t(ship->max_mp) + ship->online_load_b + ship->online_load_a)));
         if (ship_has_system_type(ship, SYSTEM_TYPE_HYPERDRIVE)) bonus *= 2;
-        bonus += std::max(3 * galaxy_score(o), 0);
+        bonus += std::max<int64_t>(3 * galaxy_score(o), 0);
         break;
     default: break;
     }
@@ -824,7 +828,7 @@ void scrap_act(AgentTask *task, AiPlayer *ai, Player *player) {
 }  // namespace
 
 int32_t officer_pilot_class(const Officer *officer) {
-    const int32_t sc = combat_score(officer), sg = galaxy_score(officer), ss = starbase_score(officer);
+    const int64_t sc = combat_score(officer), sg = galaxy_score(officer), ss = starbase_score(officer);
     if (ss > std::max(sc, sg)) return PILOT_CLASS_STARBASE;
     return sg > sc ? PILOT_CLASS_GALAXY : PILOT_CLASS_COMBAT;
 }

@@ -410,8 +410,9 @@ Result rush_relink(AgentTask *task) {
     return RES_OK;
 }
 
-int32_t officer_combat_score(const Officer *o) {
-    return 3 * o->skills[SKILL_COMMAND] + 2 * (o->skills[SKILL_MARKSMANSHIP] + o->skills[SKILL_NAVIGATION]);
+int64_t officer_combat_score(const Officer *o) {
+    // Wide: the skills of a loaded recruit are the save's.
+    return 3 * int64_t(o->skills[SKILL_COMMAND]) + 2 * (int64_t(o->skills[SKILL_MARKSMANSHIP]) + o->skills[SKILL_NAVIGATION]);
 }
 
 void rush_evaluate(AgentTask *task, AiPlayer *ai, Player *player, int32_t *utility, int32_t *assigned,
@@ -440,7 +441,7 @@ void rush_evaluate(AgentTask *task, AiPlayer *ai, Player *player, int32_t *utili
         if (pct <= 20) y += 200;
     } else if (site->subtype == SITE_TRAINING) {
         if (recruit) {
-            const int64_t c = officer_combat_score(recruit);
+            const int64_t c = saturate_i32(officer_combat_score(recruit));   // its square fits
             y = std::max<int64_t>(c * c / 10, 0);
         }
     }
