@@ -109,10 +109,11 @@ void train_evaluate(AgentTask *task, AiPlayer *ai, Player *, int32_t *utility, i
     *needed = 1;
     const int32_t cls = int32_t(task->subtype);
     if (!ai || cls < 0 || cls > 2) return;
-    const int32_t have = ai->officer_stats[cls * 2] + ai->officer_stats[cls * 2 + 1];
-    const int32_t want = cls == PILOT_CLASS_COMBAT   ? ai->combat_pilot_pct * ai->ship_count / 100 + 1
-                         : cls == PILOT_CLASS_GALAXY ? ai->galaxy_pilot_pct * ai->ship_count / 100 + 1
-                                                     : ai->starbase_pilot_pct * ai->own_sector_count / 100 + 1;
+    // Wide: the percentages are the saved AI state's.
+    const int64_t have = int64_t(ai->officer_stats[cls * 2]) + ai->officer_stats[cls * 2 + 1];
+    const int64_t want = cls == PILOT_CLASS_COMBAT   ? int64_t(ai->combat_pilot_pct) * ai->ship_count / 100 + 1
+                         : cls == PILOT_CLASS_GALAXY ? int64_t(ai->galaxy_pilot_pct) * ai->ship_count / 100 + 1
+                                                     : int64_t(ai->starbase_pilot_pct) * ai->own_sector_count / 100 + 1;
     const int64_t k = want - have;
     if (k <= 0) return;
     int64_t u = 70 + CLASS_WANTS[cls].per * k;
@@ -276,8 +277,9 @@ bool ship_pilot_owed_bonus(AgentTask *task, AiPlayer *ai, Player *, const AgentT
 void ship_pilot_evaluate(AgentTask *task, AiPlayer *ai, Player *player, int32_t *utility, int32_t *assigned,
                          int32_t *needed) {
     const int32_t ships = ai ? ai->ship_count : 0;
-    const int32_t want = ai ? std::max((ai->galaxy_pilot_pct + ai->combat_pilot_pct) * ships / 100 + 1, 2) : 2;
-    const int32_t have = ai ? ai->officer_stats[2] + ai->officer_stats[0] : 0;
+    const int64_t want =
+        ai ? std::max<int64_t>((int64_t(ai->galaxy_pilot_pct) + ai->combat_pilot_pct) * ships / 100 + 1, 2) : 2;
+    const int64_t have = ai ? int64_t(ai->officer_stats[2]) + ai->officer_stats[0] : 0;
     const int64_t k = want - have;
     *utility = saturate_i32(k > 0 ? (k > 3 ? 300 + 1000 * k : 300 + 500 * k) : 300);
     ship_pilot_need(task, ai, player, assigned, needed);
@@ -418,8 +420,8 @@ int32_t base_pilot_done(AgentTask *task, AiPlayer *, Player *player) {
 
 void base_pilot_update(AgentTask *task, AiPlayer *ai, Player *) {
     if (!ai || task->linked[2] != 0) return;
-    const int32_t have = ai->officer_stats[4] + ai->officer_stats[5];
-    if (have >= ai->starbase_pilot_pct * ai->own_sector_count / 100 + 1) return;
+    const int64_t have = int64_t(ai->officer_stats[4]) + ai->officer_stats[5];
+    if (have >= int64_t(ai->starbase_pilot_pct) * ai->own_sector_count / 100 + 1) return;
     if (AgentTask *train = ai_find_task(ai, TASK_TRAIN_PILOT, PILOT_CLASS_STARBASE, 0, AI_MATCH_TYPE | AI_MATCH_SUBTYPE))
         task->linked[2] = train->id;
 }

@@ -493,7 +493,8 @@ int32_t ai_site_target_count(const AiPlayer *ai, int32_t kind) {
                         : kind == SITE_TRAINING ? ai->training_site_pct
                                                 : -1;
     if (pct < 0) return 1;
-    const int32_t n = int32_t(std::ceil(float(ai->own_sector_count) * float(pct) / 100.0f));
+    // In doubles and held to 32 bits: the percentage is the saved AI state's.
+    const int32_t n = saturate_i32(int64_t(std::ceil(double(ai->own_sector_count) * double(pct) / 100.0)));
     return std::max(n, 1);
 }
 

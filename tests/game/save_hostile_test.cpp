@@ -325,6 +325,22 @@ TEST_F(HostileFigures, ACrewBelowNoneFromASaveIsHeldAtNone) {
     EXPECT_EQ(ship_of_player(HUMAN, "Longreach")->crew, other_crew) << "a crew in range reads as saved";
 }
 
+// Credits below none are held at none when read; earnings already near the top stick there.
+TEST_F(HostileFigures, CreditsBelowNoneFromASaveAreHeldAtNoneAndEarningsStickAtTheTop) {
+    build_state(false);
+    Player *human = game_find_player(game, HUMAN);
+    human->credits = INT32_MIN;
+    human->credits_earned = INT32_MAX - 10;
+    game_find_player(game, RIVAL)->credits = 777;
+    ASSERT_NE(reloaded("Wayfarer"), nullptr);
+    human = game_find_player(game, HUMAN);
+    EXPECT_EQ(human->credits, 0);
+    EXPECT_EQ(game_find_player(game, RIVAL)->credits, 777) << "credits in range read as saved";
+    player_add_resources(human, 500);
+    EXPECT_EQ(human->credits, 500);
+    EXPECT_EQ(human->credits_earned, INT32_MAX);
+}
+
 TEST(HostileOfficer, TheClassOfAnOfficerWithSkillsFromASaveIsWorkedOutWide) {
     Officer *o = officer_create();
     ASSERT_NE(o, nullptr);
