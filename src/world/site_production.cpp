@@ -319,7 +319,8 @@ void harvest(Site *site, Sector *sector, int32_t minutes) {
     Player *owner = object_get_owner(site);
     if (!owner || !(target->params.template_flags & SITE_TF_RESOURCE)) return;
     const int32_t amount = site_harvest_amount(site);
-    site->harvest_timer -= minutes;
+    // The timer, carry and tally may be a save's: each step is held at the i32 limits.
+    site->harvest_timer = saturate_i32(int64_t(site->harvest_timer) - minutes);
     while (site->harvest_timer <= 0 && target->resources_left >= 1) {
         site->harvest_cycle += 1;
         int32_t take = amount / 10;
@@ -327,7 +328,7 @@ void harvest(Site *site, Sector *sector, int32_t minutes) {
             site->harvest_cycle = 0;
             take += amount - 10 * (amount / 10);
         }
-        take = std::min(take + site->harvest_carry, target->resources_left);
+        take = int32_t(std::min<int64_t>(int64_t(take) + site->harvest_carry, target->resources_left));
         target->resources_left = std::max(0, target->resources_left - take);
         const int32_t divisor = target->harvest_divisor;
         if (divisor > 0) {
@@ -338,8 +339,8 @@ void harvest(Site *site, Sector *sector, int32_t minutes) {
         }
         player_add_resources(owner, take);
         if (take > 0) add_stat(owner, STAT_RESOURCES_MINED, take);
-        site->completed_items += take;
-        site->harvest_timer += CYCLE;
+        site->completed_items = saturate_add_i32(site->completed_items, take);
+        site->harvest_timer = saturate_add_i32(site->harvest_timer, CYCLE);
     }
     if (target->resources_left >= 1) return;
 
