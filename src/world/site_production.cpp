@@ -298,11 +298,12 @@ void lay_down(Site *base, Sector *sector) {
 void produce(Site *site, Sector *sector, int32_t minutes) {
     const bool building_site = site->subtype == SITE_STARBASE && site->item >= 0;
     if (building_site && (site->state & SITE_PENDING)) lay_down(site, sector);
-    site->remaining_min -= contested_minutes(site, minutes, SITE_PRODUCTION_CARRY);
+    site->remaining_min =   // the minutes left may be a save's
+        saturate_i32(int64_t(site->remaining_min) - contested_minutes(site, minutes, SITE_PRODUCTION_CARRY));
     if (site->remaining_min > 0) {
         if (building_site && sector && site->total_min > 0)
             if (Site *built = sector_find_site_under_construction(sector, site->item))
-                built->progress = int32_t(int64_t(site->total_min - site->remaining_min) * 100 / site->total_min);
+                built->progress = saturate_i32((int64_t(site->total_min) - site->remaining_min) * 100 / site->total_min);
         return;
     }
     finish_item(site, sector);
@@ -537,10 +538,10 @@ void site_stop_production(Site *site) {
         site->paused_item_id = site->item_id;
         const int64_t cost = site->total_min > 0 ? int64_t(site->remaining_min) * site->cost_paid / site->total_min
                                                  : site->cost_paid;
-        site->paused_cost = int32_t(std::max<int64_t>(1, cost));
+        site->paused_cost = saturate_i32(std::max<int64_t>(1, cost));
         if (site->subtype == SITE_STARBASE && site->item == -1 && site->total_min > 0)
             site->defense_progress = std::min<int32_t>(
-                99, int32_t(int64_t(site->total_min - site->remaining_min) * 100 / site->total_min));
+                99, saturate_i32((int64_t(site->total_min) - site->remaining_min) * 100 / site->total_min));
         site->state |= SITE_PAUSED_KEPT;
     }
     if (Sector *sector = site_find_sector(site)) sector_refresh_sites(sector);
