@@ -10,12 +10,19 @@
 //    load, the galaxy mode again), and otherwise the next turn starts. A game that ends (the end of
 //    game screen) is followed by a new one.
 //  - Reports every --report-every minutes and at the end: the game thread's work per frame
-//    (p50/p99/max), days, saves, loads and games, resident memory and the ERROR lines of the log.
-//    Resident memory's start figure is taken after a warm-up (the first save and reload, the first
-//    tenth of the run); the allocator's bytes in use and the latest save's size are printed beside
-//    it, to tell a leak from a fuller game or a fuller allocator pool.
-//  - Exits 1 when resident memory grew more than 10 % from the start figure to the end, when a
-//    save, load or new game failed, or when the screen stalled; else 0.
+//    (p50/p99/max), days, saves, loads and games, resident memory, the allocator's bytes in use,
+//    the latest save's size, the counts of what a game gathers as it goes on (objects, snapshots of
+//    other players' things, designs, officers, news, the computer players' tasks) and the ERROR
+//    lines of the log.
+//  - The game's own growth is told from a leak or a cache: after the warm-up (the first save and
+//    reload, the first tenth of the run) and again at the end, a save is loaded back with the heap
+//    measured between emptying the game and reading it, which splits the heap in use into the
+//    game's state and the rest (pictures, fonts, caches, the allocator's own). A longer game holds
+//    more; memory that grows beyond what the state gained is what the soak watches.
+//  - Exits 1 when resident memory (taken once the allocator has given back the free pages it
+//    held), less what the game's state gained, grew more than 10 % from the start figure to the
+//    end; when the heap outside the game's state did; when a save, load or new game failed; or
+//    when the screen stalled; else 0.
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -32,6 +39,7 @@
 #include <unistd.h>
 
 #include "ai/ai_combat_scorer.h"
+#include "ai/ai_player.h"
 #include "app/startup.h"
 #include "game/autocombat.h"
 #include "game/encounter.h"
@@ -39,8 +47,11 @@
 #include "game/headless.h"
 #include "game/prefs.h"
 #include "game/save.h"
+#include "game/player.h"
 #include "game/turn.h"
 #include "platform/graphics.h"
+#include "platform/hash.h"
+#include "platform/list.h"
 #include "platform/random.h"
 #include "screens/galaxy/galaxy_screen.h"
 #include "screens/galaxy/galaxy_services.h"
@@ -57,7 +68,8 @@ constexpr int32_t RELOAD_GAP_MIN_DAYS = 3;      // days between two reloads, dra
 constexpr int32_t RELOAD_GAP_MAX_DAYS = 30;
 constexpr int32_t END_SCREEN_FRAMES = 150;      // frames the end of game screen shows before the next game
 constexpr int32_t STALL_FRAMES = 3 * 60 * 50;   // three minutes without the screen coming back to rest
-constexpr double  RSS_GROWTH_LIMIT_PCT = 10.0;
+constexpr double  RSS_GROWTH_LIMIT_PCT = 10.0;   // beyond what the game's state gained
+constexpr double  REST_GROWTH_LIMIT_PCT = 10.0;  // of the heap outside the game's state
 constexpr double  WARM_UP_SHARE = 0.1;           // of the run, before the start figure of resident memory
 constexpr int     ERRORS_SHOWN = 5;
 constexpr int     NEW_GAME_ATTEMPTS = 5;
@@ -131,6 +143,9 @@ long heap_in_use_kb() {
     return long((info.uordblks + info.hblkhd) / 1024);
 }
 
+// The bytes the allocator holds free in its arenas (each thread that allocates may have one).
+long heap_free_kb() { return long(mallinfo2().fordblks / 1024); }
+
 uint32_t screen_flags() { return galaxy_screen()->screen_flags.load(); }
 
 // Nothing under way: no day, no worker, no battle waiting, no hand-off, no view transition, no load.
@@ -195,6 +210,78 @@ int64_t count_errors(const std::string &path, int shown) {
     return count;
 }
 
+// What the running game has gathered: each count grows as a game goes on and falls with a new one.
+struct StateCounts {
+    int64_t objects = 0, own = 0, snapshots = 0, designs = 0, officers = 0, alerts = 0, tasks = 0;
+};
+
+StateCounts count_state(const Game *game) {
+    StateCounts c;
+    if (game->objects) c.objects = list_count(game->objects);
+    if (game->alerts) c.alerts = list_count(game->alerts);
+    if (!game->players) return c;
+    for (const Player *p : game->players->items) {
+        if (!p) continue;
+        c.own += list_count(&p->objects);
+        c.snapshots += list_count(&p->known);
+        c.designs += list_count(&p->designs);
+        c.officers += list_count(&p->officers);
+        for (const AiPlayer *ai : {p->galaxy_ai, p->commander_ai})
+            if (ai && ai->tasks) c.tasks += hash_map_count(ai->tasks);
+    }
+    return c;
+}
+
+std::string describe(const StateCounts &c) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "objects %" PRId64 ", own %" PRId64 ", snapshots %" PRId64 ", designs %" PRId64 ", officers %" PRId64
+                  ", news %" PRId64 ", AI tasks %" PRId64,
+                  c.objects, c.own, c.snapshots, c.designs, c.officers, c.alerts, c.tasks);
+    return text;
+}
+
+// Memory at one point, with the heap in use split into the game's state and the rest: the heap
+// just before the game is emptied for a load, less the heap once it is empty (and the state as the
+// save brings it back: the heap after the load, less the same rest). Resident memory is taken as
+// it stood and again once the allocator has handed back the free pages it held (malloc_trim):
+// what the trim gives back was free memory in the allocator's pools, not memory in use.
+struct MemoryPoint {
+    long rss_kb = -1, heap_kb = -1, state_kb = -1, rest_kb = -1, save_kb = 0;
+    long free_kb = -1, loaded_state_kb = -1, trimmed_rss_kb = -1;
+    int64_t day = 0;
+    StateCounts counts;
+    bool measured() const { return state_kb >= 0; }
+};
+
+double pct(long from, long to) { return from > 0 ? 100.0 * double(to - from) / double(from) : 0; }
+
+// The verdict over two points: resident memory less the state's gain, and the heap outside the
+// state, each against its limit.
+struct MemoryVerdict {
+    double rss_pct = 0, beyond_state_pct = 0, rest_pct = 0;
+    bool   rss_failed = false, rest_failed = false;
+};
+
+MemoryVerdict judge_memory(const MemoryPoint &start, const MemoryPoint &end) {
+    MemoryVerdict v;
+    v.rss_pct = pct(start.rss_kb, end.rss_kb);
+    const long state_gain = end.state_kb - start.state_kb;
+    v.beyond_state_pct = pct(start.trimmed_rss_kb, end.trimmed_rss_kb - state_gain);
+    v.rest_pct = pct(start.rest_kb, end.rest_kb);
+    v.rss_failed = v.beyond_state_pct > RSS_GROWTH_LIMIT_PCT;
+    v.rest_failed = v.rest_pct > REST_GROWTH_LIMIT_PCT;
+    return v;
+}
+
+void print_point(const char *what, const MemoryPoint &m) {
+    std::printf("%s (day %" PRId64 "): VmRSS %ld kB (%ld kB once the allocator gave back its free pages; it held %ld kB"
+                " free), heap in use %ld kB = state %ld kB (%ld kB as loaded back) + rest %ld kB, save %ld kB\n  %s\n",
+                what, m.day, m.rss_kb, m.trimmed_rss_kb, m.free_kb, m.heap_kb, m.state_kb, m.loaded_state_kb, m.rest_kb,
+                m.save_kb, describe(m.counts).c_str());
+    std::fflush(stdout);
+}
+
 struct Soak {
     Options options;
     Game   *game = nullptr;
@@ -212,6 +299,8 @@ struct Soak {
     bool    failed = false;
     double  longest_load_ms = 0, longest_new_game_ms = 0;
     int32_t frames_since_rest = 0;
+    bool         measure_now = false;       // the next rest reloads and measures into measure_into
+    MemoryPoint *measure_into = nullptr;
 
     // The size of the latest save: what the running game holds.
     long save_kb() const {
@@ -284,13 +373,30 @@ struct Soak {
     }
 
     // The latest save of this game, loaded as the title loads one, then the galaxy mode again.
-    bool reload() {
-        if (!game_has_save && !save()) return false;
+    // With `point`, the save is made now and memory is measured around emptying the game.
+    bool reload(MemoryPoint *point = nullptr) {
+        if ((point || !game_has_save) && !save()) return false;
         const auto t0 = Clock::now();
         switch_mode(APP_MODE_TITLE);
+        if (point) {
+            point->counts = count_state(game);
+            point->day = days;
+            point->save_kb = save_kb();
+            point->rss_kb = rss_kb();
+            point->heap_kb = heap_in_use_kb();
+            point->free_kb = heap_free_kb();
+            game_clear(game);
+            point->rest_kb = heap_in_use_kb();
+            point->state_kb = point->heap_kb - point->rest_kb;
+        }
         if (Result r = game_load_file(game, save_path.c_str(), 0); r != RES_OK) {
             std::printf("load failed on day %" PRId64 " of game %" PRId64 " (%i)\n", game_days, games, int(r));
             return false;
+        }
+        if (point) {
+            point->loaded_state_kb = heap_in_use_kb() - point->rest_kb;
+            malloc_trim(0);
+            point->trimmed_rss_kb = rss_kb();
         }
         if (!load_galaxy_pictures()) std::printf("galaxy pictures not resolved\n");
         switch_mode(APP_MODE_GALAXY);
@@ -330,6 +436,10 @@ struct Soak {
             return true;
         }
         frames_since_rest = 0;
+        if (measure_now) {
+            measure_now = false;
+            return reload(measure_into);
+        }
         if (game_days >= next_save_day) {
             next_save_day += SAVE_EVERY_DAYS;
             return save();
@@ -345,6 +455,7 @@ struct Soak {
                     "\n",
                     minutes, interval.count, interval.percentile(50), interval.percentile(99), interval.max_ms, days,
                     saves, loads, games, rss, heap_in_use_kb(), save_kb(), count_errors(log_path, 0));
+        std::printf("            %s\n", describe(count_state(game)).c_str());
         std::fflush(stdout);
         interval.reset();
     }
@@ -420,22 +531,17 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     // The start figure waits for the warm-up: the first save and reload run and the first tenth of
     // the run gone, by when the pictures are loaded and the allocator's pools (one per thread that
-    // allocates) have filled.
-    long rss_start = -1;
-    long start_heap = 0;
+    // allocates) have filled. It is taken at the next rest, by a measured reload.
+    MemoryPoint start_point, end_point;
+    bool start_asked = false;
 
     const auto start = Clock::now();
     const double total_ms = soak.options.minutes * 60000.0;
     const double interval_ms = soak.options.report_every * 60000.0;
     double next_report_ms = interval_ms;
     uint32_t last_counted_flags = screen_flags();
-    for (;;) {
-        const double elapsed = ms_since(start);
-        if (elapsed >= total_ms) break;
-        if (elapsed >= next_report_ms) {
-            soak.print_interval(elapsed / 60000.0, rss_kb());
-            next_report_ms += interval_ms;
-        }
+    // One frame and what follows it; false when the soak cannot go on.
+    auto step = [&]() {
         soak.frame();
         // A day is played when the clock stops running.
         const uint32_t f = screen_flags();
@@ -444,24 +550,47 @@ int main(int argc, char **argv) {
             ++soak.game_days;
         }
         last_counted_flags = f;
-        if (!soak.act()) {
+        const bool went_on = soak.act();
+        last_counted_flags = screen_flags();
+        return went_on;
+    };
+    for (;;) {
+        const double elapsed = ms_since(start);
+        if (elapsed >= total_ms) break;
+        if (elapsed >= next_report_ms) {
+            soak.print_interval(elapsed / 60000.0, rss_kb());
+            next_report_ms += interval_ms;
+        }
+        if (!step()) {
             soak.failed = true;
             break;
         }
-        last_counted_flags = screen_flags();
-        if (rss_start < 0 && soak.saves > 0 && soak.loads > 0 && ms_since(start) >= total_ms * WARM_UP_SHARE) {
-            rss_start = rss_kb();
-            start_heap = heap_in_use_kb();
-            std::printf("VmRSS at the start (after the warm-up, %.1f minutes, day %" PRId64 "): %ld kB, heap %ld kB\n",
-                        ms_since(start) / 60000.0, soak.days, rss_start, start_heap);
-            std::fflush(stdout);
+        if (!start_asked && soak.saves > 0 && soak.loads > 0 && ms_since(start) >= total_ms * WARM_UP_SHARE) {
+            start_asked = true;
+            soak.measure_now = true;
+            soak.measure_into = &start_point;
+        }
+        if (start_point.measured() && soak.measure_into == &start_point) {
+            soak.measure_into = nullptr;
+            std::printf("after the warm-up, %.1f minutes:\n", ms_since(start) / 60000.0);
+            print_point("start", start_point);
         }
     }
     const double minutes = ms_since(start) / 60000.0;
     if (soak.interval.count > 0) soak.print_interval(minutes, rss_kb());
+    // The end figure: the running game saved and loaded back at its next rest.
+    if (!soak.failed && start_point.measured()) {
+        soak.measure_now = true;
+        soak.measure_into = &end_point;
+        for (int i = 0; i < STALL_FRAMES && !end_point.measured(); ++i)
+            if (!step()) {
+                soak.failed = true;
+                break;
+            }
+        if (end_point.measured()) print_point("end", end_point);
+    }
+    const MemoryVerdict verdict = judge_memory(start_point, end_point);
     const long rss_end = rss_kb();
-    const long end_heap = heap_in_use_kb();
-    const double growth = rss_start > 0 ? 100.0 * double(rss_end - rss_start) / double(rss_start) : 0;
     const double growth_from_made = rss_made > 0 ? 100.0 * double(rss_end - rss_made) / double(rss_made) : 0;
 
     // Every thread stops and every singleton goes before the log is read: their errors count too.
@@ -474,9 +603,27 @@ int main(int argc, char **argv) {
                 ", UI player's battles settled %" PRId64 "\n",
                 soak.days, soak.games, soak.failed_games, soak.saves, soak.loads, soak.battles_settled);
     std::printf("longest reload %.0f ms, longest new game %.0f ms\n", soak.longest_load_ms, soak.longest_new_game_ms);
-    if (rss_start < 0) std::printf("the warm-up did not end before the run: no start figure\n");
-    std::printf("VmRSS: start %ld kB, end %ld kB, growth %+.1f %% (heap in use: %ld kB, then %ld kB; last save %ld kB)\n",
-                rss_start, rss_end, growth, start_heap, end_heap, soak.save_kb());
+    const bool judged = start_point.measured() && end_point.measured();
+    if (!start_point.measured()) std::printf("the warm-up did not end before the run: no start figure\n");
+    else if (!end_point.measured()) std::printf("the game did not come to rest at the end: no end figure\n");
+    if (judged) {
+        std::printf("VmRSS: start %ld kB, end %ld kB, growth %+.1f %%\n", start_point.rss_kb, end_point.rss_kb,
+                    verdict.rss_pct);
+        std::printf("  once the allocator gave back its free pages: %ld kB, then %ld kB (%+.1f %%); it held %ld kB free,"
+                    " then %ld kB\n",
+                    start_point.trimmed_rss_kb, end_point.trimmed_rss_kb,
+                    pct(start_point.trimmed_rss_kb, end_point.trimmed_rss_kb), start_point.free_kb, end_point.free_kb);
+        std::printf("heap in use: start %ld kB, end %ld kB (%+.1f %%)\n", start_point.heap_kb, end_point.heap_kb,
+                    pct(start_point.heap_kb, end_point.heap_kb));
+        std::printf("  the game's state: %ld kB, then %ld kB (%+ld kB; as loaded back %ld kB, then %ld kB; save %ld kB,"
+                    " then %ld kB)\n",
+                    start_point.state_kb, end_point.state_kb, end_point.state_kb - start_point.state_kb,
+                    start_point.loaded_state_kb, end_point.loaded_state_kb, start_point.save_kb, end_point.save_kb);
+        std::printf("  the rest (pictures, fonts, caches, allocator): %ld kB, then %ld kB (%+.1f %%, limit %.0f %%)\n",
+                    start_point.rest_kb, end_point.rest_kb, verdict.rest_pct, REST_GROWTH_LIMIT_PCT);
+        std::printf("VmRSS (the allocator's free pages given back) less the state's gain: %+.1f %% (limit %.0f %%)\n",
+                    verdict.beyond_state_pct, RSS_GROWTH_LIMIT_PCT);
+    }
     std::printf("VmRSS from the first game made (%ld kB) to the end: %+.1f %%\n", rss_made, growth_from_made);
     std::printf("ERROR lines in %s:\n", soak.log_path.c_str());
     const int64_t errors = count_errors(soak.log_path, ERRORS_SHOWN);
@@ -487,10 +634,18 @@ int main(int argc, char **argv) {
         std::printf("FAILED: the soak stopped early\n");
         status = 1;
     }
-    if (growth > RSS_GROWTH_LIMIT_PCT) {
-        std::printf("FAILED: resident memory grew %.1f %% (limit %.0f %%)\n", growth, RSS_GROWTH_LIMIT_PCT);
+    if (judged && verdict.rss_failed) {
+        std::printf("FAILED: resident memory grew %.1f %% beyond what the game's state gained (limit %.0f %%)\n",
+                    verdict.beyond_state_pct, RSS_GROWTH_LIMIT_PCT);
         status = 1;
     }
+    if (judged && verdict.rest_failed) {
+        std::printf("FAILED: the heap outside the game's state grew %.1f %%: a leak or a cache (limit %.0f %%)\n",
+                    verdict.rest_pct, REST_GROWTH_LIMIT_PCT);
+        status = 1;
+    }
+    if (judged && !verdict.rss_failed && !verdict.rest_failed)
+        std::printf("memory: the game's state grew; nothing beyond it did\n");
     std::fflush(stdout);
     _exit(status);   // the singletons are gone already; no second shut-down at exit
 }

@@ -32,17 +32,19 @@ constexpr int32_t NEAR_SECTOR = 200, FAIR_SECTOR = 300;
 constexpr int32_t NEAR_BONUS = 50, FAIR_BONUS = 25;
 constexpr int32_t CONSTRUCTOR_SYSTEM = SYSTEM_TYPE_STARBASE_KIT;
 
-int32_t skill(const Officer *o, int32_t s) { return o->skills[s]; }
-int32_t combat_score(const Officer *o) {
+// Wide: a loaded officer's skills are the save's, and a damaged one may hold any i32 there.
+int64_t skill(const Officer *o, int32_t s) { return o->skills[s]; }
+int64_t combat_score(const Officer *o) {
     return 3 * skill(o, SKILL_COMMAND) + 2 * (skill(o, SKILL_NAVIGATION) + skill(o, SKILL_MARKSMANSHIP));
 }
-int32_t galaxy_score(const Officer *o) {
+int64_t galaxy_score(const Officer *o) {
     return skill(o, SKILL_SENSORS) + 2 * skill(o, SKILL_ENGINEERING) + skill(o, SKILL_FIELD_REPAIR);
 }
-int32_t starbase_score(const Officer *o) {
+int64_t starbase_score(const Officer *o) {
     return skill(o, SKILL_SCIENCE) + 2 * skill(o, SKILL_MINING) + skill(o, SKILL_INSTRUCTION);
 }
-int32_t class_score(const Officer *o, int32_t cls) {
+int64_t held(int64_t v) { return saturate_i32(v); }
+int64_t class_score(const Officer *o, int32_t cls) {
     switch (cls) {
     case PILOT_CLASS_COMBAT: return combat_score(o);
     case PILOT_CLASS_GALAXY: return galaxy_score(o);
@@ -107,10 +109,11 @@ void train_evaluate(AgentTask *task, AiPlayer *ai, Player *, int32_t *utility, i
     *needed = 1;
     const int32_t cls = int32_t(task->subtype);
     if (!ai || cls < 0 || cls > 2) return;
-    const int32_t have = ai->officer_stats[cls * 2] + ai->officer_stats[cls * 2 + 1];
-    const int32_t want = cls == PILOT_CLASS_COMBAT   ? ai->combat_pilot_pct * ai->ship_count / 100 + 1
-                         : cls == PILOT_CLASS_GALAXY ? ai->galaxy_pilot_pct * ai->ship_count / 100 + 1
-                                                     : ai->starbase_pilot_pct * ai->own_sector_count / 100 + 1;
+    // Wide: the percentages are the saved AI state's.
+    const int64_t have = int64_t(ai->officer_stats[cls * 2]) + ai->officer_stats[cls * 2 + 1];
+    const int64_t want = cls == PILOT_CLASS_COMBAT   ? int64_t(ai->combat_pilot_pct) * ai->ship_count / 100 + 1
+                         : cls == PILOT_CLASS_GALAXY ? int64_t(ai->galaxy_pilot_pct) * ai->ship_count / 100 + 1
+                                                     : int64_t(ai->starbase_pilot_pct) * ai->own_sector_count / 100 + 1;
     const int64_t k = want - have;
     if (k <= 0) return;
     int64_t u = 70 + CLASS_WANTS[cls].per * k;
@@ -216,14 +219,16 @@ int64_t pilot_bonus(AiPlayer *ai, const AgentTaskData *d, Ship *ship) {
     const Officer *o = d->officer;
     int64_t bonus = 0;
     switch (officer_pilot_class(o)) {
+    // Every term is at least 0 and the sum is held to 32 bits by the caller: each one held there
+    // first keeps the sum in 64 bits whatever figures a save gave the ship and the officer.
     case PILOT_CLASS_COMBAT:
-        bonus = 3 * ai_detail::squared(ship->online_load_a) +
-                std::max(9 * skill(o, SKILL_COMMAND) + 6 * (skill(o, SKILL_NAVIGATION) + skill(o, SKILL_MARKSMANSHIP)), 0);
+        bonus = 3 * held(ai_detail::squared(ship->online_load_a)) +
+                std::max<int64_t>(9 * skill(o, SKILL_COMMAND) + 6 * (skill(o, SKILL_NAVIGATION) + skill(o, SKILL_MARKSMANSHIP)), 0);
         break;
     case PILOT_CLASS_GALAXY:
-        bonus = ai_detail::squared(ship->max_mp + ship->online_load_b + ship->online_load_a);
+        bonus = held(ai_detail::squared(held(int64_t(ship->max_mp) + ship->online_load_b + ship->online_load_a)));
         if (ship_has_system_type(ship, SYSTEM_TYPE_HYPERDRIVE)) bonus *= 2;
-        bonus += std::max(3 * galaxy_score(o), 0);
+        bonus += std::max<int64_t>(3 * galaxy_score(o), 0);
         break;
     default: break;
     }
@@ -272,8 +277,9 @@ bool ship_pilot_owed_bonus(AgentTask *task, AiPlayer *ai, Player *, const AgentT
 void ship_pilot_evaluate(AgentTask *task, AiPlayer *ai, Player *player, int32_t *utility, int32_t *assigned,
                          int32_t *needed) {
     const int32_t ships = ai ? ai->ship_count : 0;
-    const int32_t want = ai ? std::max((ai->galaxy_pilot_pct + ai->combat_pilot_pct) * ships / 100 + 1, 2) : 2;
-    const int32_t have = ai ? ai->officer_stats[2] + ai->officer_stats[0] : 0;
+    const int64_t want =
+        ai ? std::max<int64_t>((int64_t(ai->galaxy_pilot_pct) + ai->combat_pilot_pct) * ships / 100 + 1, 2) : 2;
+    const int64_t have = ai ? int64_t(ai->officer_stats[2]) + ai->officer_stats[0] : 0;
     const int64_t k = want - have;
     *utility = saturate_i32(k > 0 ? (k > 3 ? 300 + 1000 * k : 300 + 500 * k) : 300);
     ship_pilot_need(task, ai, player, assigned, needed);
@@ -414,8 +420,8 @@ int32_t base_pilot_done(AgentTask *task, AiPlayer *, Player *player) {
 
 void base_pilot_update(AgentTask *task, AiPlayer *ai, Player *) {
     if (!ai || task->linked[2] != 0) return;
-    const int32_t have = ai->officer_stats[4] + ai->officer_stats[5];
-    if (have >= ai->starbase_pilot_pct * ai->own_sector_count / 100 + 1) return;
+    const int64_t have = int64_t(ai->officer_stats[4]) + ai->officer_stats[5];
+    if (have >= int64_t(ai->starbase_pilot_pct) * ai->own_sector_count / 100 + 1) return;
     if (AgentTask *train = ai_find_task(ai, TASK_TRAIN_PILOT, PILOT_CLASS_STARBASE, 0, AI_MATCH_TYPE | AI_MATCH_SUBTYPE))
         task->linked[2] = train->id;
 }
@@ -824,7 +830,7 @@ void scrap_act(AgentTask *task, AiPlayer *ai, Player *player) {
 }  // namespace
 
 int32_t officer_pilot_class(const Officer *officer) {
-    const int32_t sc = combat_score(officer), sg = galaxy_score(officer), ss = starbase_score(officer);
+    const int64_t sc = combat_score(officer), sg = galaxy_score(officer), ss = starbase_score(officer);
     if (ss > std::max(sc, sg)) return PILOT_CLASS_STARBASE;
     return sg > sc ? PILOT_CLASS_GALAXY : PILOT_CLASS_COMBAT;
 }

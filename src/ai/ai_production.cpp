@@ -410,8 +410,9 @@ Result rush_relink(AgentTask *task) {
     return RES_OK;
 }
 
-int32_t officer_combat_score(const Officer *o) {
-    return 3 * o->skills[SKILL_COMMAND] + 2 * (o->skills[SKILL_MARKSMANSHIP] + o->skills[SKILL_NAVIGATION]);
+int64_t officer_combat_score(const Officer *o) {
+    // Wide: the skills of a loaded recruit are the save's.
+    return 3 * int64_t(o->skills[SKILL_COMMAND]) + 2 * (int64_t(o->skills[SKILL_MARKSMANSHIP]) + o->skills[SKILL_NAVIGATION]);
 }
 
 void rush_evaluate(AgentTask *task, AiPlayer *ai, Player *player, int32_t *utility, int32_t *assigned,
@@ -440,7 +441,7 @@ void rush_evaluate(AgentTask *task, AiPlayer *ai, Player *player, int32_t *utili
         if (pct <= 20) y += 200;
     } else if (site->subtype == SITE_TRAINING) {
         if (recruit) {
-            const int64_t c = officer_combat_score(recruit);
+            const int64_t c = saturate_i32(officer_combat_score(recruit));   // its square fits
             y = std::max<int64_t>(c * c / 10, 0);
         }
     }
@@ -492,7 +493,8 @@ int32_t ai_site_target_count(const AiPlayer *ai, int32_t kind) {
                         : kind == SITE_TRAINING ? ai->training_site_pct
                                                 : -1;
     if (pct < 0) return 1;
-    const int32_t n = int32_t(std::ceil(float(ai->own_sector_count) * float(pct) / 100.0f));
+    // In doubles and held to 32 bits: the percentage is the saved AI state's.
+    const int32_t n = saturate_i32(int64_t(std::ceil(double(ai->own_sector_count) * double(pct) / 100.0)));
     return std::max(n, 1);
 }
 

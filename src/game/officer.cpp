@@ -193,6 +193,14 @@ Result officer_read(Officer **out, Buffer *buf) {
         officer_destroy(officer);
         return r;
     }
+    // Play makes no rank outside the table; a damaged one is held to its nearest end, as the
+    // loaded figures that sums take are held at their limits.
+    if (officer->rank < RANK_CADET || officer->rank > RANK_FLEET_ADMIRAL) {
+        const int32_t held = std::clamp(officer->rank, int32_t(RANK_CADET), int32_t(RANK_FLEET_ADMIRAL));
+        log_write(LOG_GAME, LOG_WARN, "Officer #%llu \"%s\" - saved rank %i held to %i", (unsigned long long)officer->id,
+                  officer->name.c_str(), officer->rank, held);
+        officer->rank = held;
+    }
     *out = officer;
     return RES_OK;
 }

@@ -17,6 +17,7 @@
 #include "platform/image_ids.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/saturate.h"
 #include "systems/system.h"
 #include "world/factory.h"
 #include "world/object.h"
@@ -345,12 +346,15 @@ void officer_raise_base_skills(Officer *officer) {
 
 int32_t officer_rank_icon(int32_t rank) { return rank <= 0 ? int(IMAGE_CADET) : IMAGE_RANK_FIRST + rank - 1; }
 
+// Summed wide and held to 32 bits: the skills may be a save's.
 int32_t officer_ship_rating(const Officer *officer) {
-    return officer->skills[SKILL_COMMAND] * 3 + (officer->skills[SKILL_NAVIGATION] + officer->skills[SKILL_MARKSMANSHIP]) * 2;
+    const int32_t *k = officer->skills;
+    return saturate_i32(int64_t(k[SKILL_COMMAND]) * 3 + (int64_t(k[SKILL_NAVIGATION]) + k[SKILL_MARKSMANSHIP]) * 2);
 }
 
 int32_t officer_repair_rating(const Officer *officer) {
-    return officer->skills[SKILL_SENSORS] + officer->skills[SKILL_ENGINEERING] * 2 + officer->skills[SKILL_FIELD_REPAIR];
+    const int32_t *k = officer->skills;
+    return saturate_i32(int64_t(k[SKILL_SENSORS]) + int64_t(k[SKILL_ENGINEERING]) * 2 + k[SKILL_FIELD_REPAIR]);
 }
 
 bool officer_at_friendly_starbase(const Officer *officer) {

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/saturate.h"
 #include "systems/system.h"
 #include "world/factory.h"
 #include "world/object.h"
@@ -34,7 +35,7 @@ constexpr int32_t CONSTRUCTOR_SYSTEM = 13;
 void player_add_resources(Player *player, int32_t amount) {
     const int64_t credits = int64_t(player->credits) + amount;
     player->credits = credits < 0 ? 0 : credits > INT32_MAX ? INT32_MAX : int32_t(credits);
-    if (amount > 0) player->credits_earned += amount;
+    if (amount > 0) player->credits_earned = saturate_add_i32(player->credits_earned, amount);   // may be a save's
 }
 
 Result player_can_spend(const Player *player, int32_t amount) {

@@ -199,6 +199,13 @@ Result player_read(Player **out, Buffer *buf) {
         if (r == RES_OK) r = buffer_read_i32(buf, v);
     if (r == RES_OK) r = buffer_read_string(buf, &p->name);
     if (r == RES_OK) r = buffer_read_i32(buf, &p->credits);
+    // The economy never takes credits below none; a damaged count is held at 0, so that what a
+    // player can spend and what it lacks stay figures.
+    if (r == RES_OK && p->credits < 0) {
+        log_write(LOG_GAME, LOG_WARN, "Player #%llu \"%s\" - saved credits %i held to 0", (unsigned long long)p->id,
+                  p->name.c_str(), p->credits);
+        p->credits = 0;
+    }
     if (r == RES_OK) r = read_lists(p, buf);
     if (r == RES_OK) r = buffer_read_i32(buf, &p->spare);
     for (int32_t t = 0; r == RES_OK && t < PLAYER_TECH_COUNT; ++t) {

@@ -14,6 +14,7 @@
 #include "platform/list.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/saturate.h"
 #include "world/object.h"
 #include "world/object_map.h"
 #include "world/sector.h"
@@ -46,8 +47,8 @@ void train_sol_officers(Game *game, Player *sol) {
         const int32_t a = 80 + int32_t(sol_draw(game) % 71u);
         const int32_t b = 5 + int32_t(sol_draw(game) % 6u);
         officer_add_experience(officer, a, 0);
-        officer->experience += b;
-        officer->ship_tally += b;
+        officer->experience = saturate_add_i32(officer->experience, b);   // a save's figures may be near the top
+        officer->ship_tally = saturate_add_i32(officer->ship_tally, b);
         officer_hire_or_promote(officer);
     }
 }

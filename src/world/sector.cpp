@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/saturate.h"
 #include "world/factory.h"
 #include "world/fleet.h"
 #include "world/object_internal.h"
@@ -375,7 +376,7 @@ Site *sector_find_harvester_of(const Sector *s, uint64_t target_id) {
 }
 
 int32_t sector_harvest_income(const Sector *s) {
-    int32_t income = 0;
+    int64_t income = 0;   // summed wide: the sites' figures may be a save's
     for (Site *site : s->sites.items) {
         if (!site) break;
         if (site->subtype != SITE_HARVESTER) continue;
@@ -387,16 +388,16 @@ int32_t sector_harvest_income(const Sector *s) {
         const int32_t amount = site_harvest_amount(site);
         income += amount / d;
     }
-    return income;
+    return saturate_i32(income);
 }
 
 int32_t sector_total_research_rate(const Sector *s) {
-    int32_t total = 0;
+    int64_t total = 0;   // each rate is held to 32 bits; their sum is not
     for (Site *site : s->sites.items) {
         if (!site) break;
         total += site_research_rate(site);
     }
-    return total;
+    return saturate_i32(total);
 }
 
 Site *sector_find_recruitable_site(const Sector *s) {

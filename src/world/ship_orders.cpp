@@ -8,6 +8,7 @@
 #include "game/officer.h"
 #include "game/player.h"
 #include "platform/files.h"
+#include "platform/saturate.h"
 #include "platform/sound.h"
 #include "systems/system.h"
 #include "world/object_internal.h"
@@ -264,7 +265,8 @@ int32_t ship_hit_chance(GameObject *obj, int32_t crit, int32_t x, int32_t y, int
     }
     const bool weapon = system->flags & SYSTEM_FLAG_DIRECT_FIRE;
     if (ship->pilot && weapon && !(system->flags & SYSTEM_FLAG_NO_PILOT_BONUS))
-        chance += ship->pilot->rank + MARKSMANSHIP_STEP * ship->pilot->skills[SKILL_MARKSMANSHIP];
+        chance = saturate_i32(int64_t(chance) + ship->pilot->rank +
+                              MARKSMANSHIP_STEP * int64_t(ship->pilot->skills[SKILL_MARKSMANSHIP]));   // a save's
     if (chance >= 1 && weapon && damage) {
         d += ship->damage_bonus;
         if (ship->damage_boost >= 1) d = (ship->damage_boost + 100) * d / 100;

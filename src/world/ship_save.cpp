@@ -106,6 +106,13 @@ Result ship_read(GameObject *obj, Buffer *buf) {
     for (int32_t *v : {&s->aux_word, &s->hack_count, &s->hack_timer, &s->repair_crit, &s->repair_turns,
                        &s->engine_hit_rest, &s->ai_word, &s->roll_value})
         if (r == RES_OK) r = buffer_read_i32(buf, v);
+    // Play never takes a crew below none; a damaged count is held at 0, so that the room a ship
+    // has left (its maximum less its crew) stays a figure.
+    if (r == RES_OK && s->crew < 0) {
+        log_write(LOG_GAME, LOG_WARN, "Ship #%llu \"%s\" - saved crew %i held to 0", (unsigned long long)obj->id,
+                  s->ship_name.c_str(), s->crew);
+        s->crew = 0;
+    }
     return r;
 }
 

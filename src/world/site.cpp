@@ -317,6 +317,11 @@ Result site_read(GameObject *obj, Buffer *buf) {
     for (int32_t *v : {&s->known_feature_kind, &s->home_x, &s->home_y, &s->completed_items, &s->defense_level,
                        &s->defense_progress, &s->gather_a, &s->gather_b, &s->gather_state})
         if (r == RES_OK) r = buffer_read_i32(buf, v);
+    // As a ship's: a crew below none is held at 0, so what a starbase lacks stays a figure.
+    if (r == RES_OK && s->crew < 0) {
+        log_write(LOG_GAME, LOG_WARN, "Site #%llu - saved crew %i held to 0", (unsigned long long)obj->id, s->crew);
+        s->crew = 0;
+    }
     return r;
 }
 

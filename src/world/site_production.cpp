@@ -298,11 +298,12 @@ void lay_down(Site *base, Sector *sector) {
 void produce(Site *site, Sector *sector, int32_t minutes) {
     const bool building_site = site->subtype == SITE_STARBASE && site->item >= 0;
     if (building_site && (site->state & SITE_PENDING)) lay_down(site, sector);
-    site->remaining_min -= contested_minutes(site, minutes, SITE_PRODUCTION_CARRY);
+    site->remaining_min =   // the minutes left may be a save's
+        saturate_i32(int64_t(site->remaining_min) - contested_minutes(site, minutes, SITE_PRODUCTION_CARRY));
     if (site->remaining_min > 0) {
         if (building_site && sector && site->total_min > 0)
             if (Site *built = sector_find_site_under_construction(sector, site->item))
-                built->progress = int32_t(int64_t(site->total_min - site->remaining_min) * 100 / site->total_min);
+                built->progress = saturate_i32((int64_t(site->total_min) - site->remaining_min) * 100 / site->total_min);
         return;
     }
     finish_item(site, sector);
@@ -319,7 +320,8 @@ void harvest(Site *site, Sector *sector, int32_t minutes) {
     Player *owner = object_get_owner(site);
     if (!owner || !(target->params.template_flags & SITE_TF_RESOURCE)) return;
     const int32_t amount = site_harvest_amount(site);
-    site->harvest_timer -= minutes;
+    // The timer, carry and tally may be a save's: each step is held at the i32 limits.
+    site->harvest_timer = saturate_i32(int64_t(site->harvest_timer) - minutes);
     while (site->harvest_timer <= 0 && target->resources_left >= 1) {
         site->harvest_cycle += 1;
         int32_t take = amount / 10;
@@ -327,7 +329,7 @@ void harvest(Site *site, Sector *sector, int32_t minutes) {
             site->harvest_cycle = 0;
             take += amount - 10 * (amount / 10);
         }
-        take = std::min(take + site->harvest_carry, target->resources_left);
+        take = int32_t(std::min<int64_t>(int64_t(take) + site->harvest_carry, target->resources_left));
         target->resources_left = std::max(0, target->resources_left - take);
         const int32_t divisor = target->harvest_divisor;
         if (divisor > 0) {
@@ -338,8 +340,8 @@ void harvest(Site *site, Sector *sector, int32_t minutes) {
         }
         player_add_resources(owner, take);
         if (take > 0) add_stat(owner, STAT_RESOURCES_MINED, take);
-        site->completed_items += take;
-        site->harvest_timer += CYCLE;
+        site->completed_items = saturate_add_i32(site->completed_items, take);
+        site->harvest_timer = saturate_add_i32(site->harvest_timer, CYCLE);
     }
     if (target->resources_left >= 1) return;
 
@@ -536,10 +538,10 @@ void site_stop_production(Site *site) {
         site->paused_item_id = site->item_id;
         const int64_t cost = site->total_min > 0 ? int64_t(site->remaining_min) * site->cost_paid / site->total_min
                                                  : site->cost_paid;
-        site->paused_cost = int32_t(std::max<int64_t>(1, cost));
+        site->paused_cost = saturate_i32(std::max<int64_t>(1, cost));
         if (site->subtype == SITE_STARBASE && site->item == -1 && site->total_min > 0)
             site->defense_progress = std::min<int32_t>(
-                99, int32_t(int64_t(site->total_min - site->remaining_min) * 100 / site->total_min));
+                99, saturate_i32((int64_t(site->total_min) - site->remaining_min) * 100 / site->total_min));
         site->state |= SITE_PAUSED_KEPT;
     }
     if (Sector *sector = site_find_sector(site)) sector_refresh_sites(sector);

@@ -4,9 +4,11 @@
 // does not fit.
 #include "game/player_fixture.h"
 
+#include <climits>
 #include "ai/agent_task.h"
 #include "ai/ai_crew.h"
 #include "ai/ai_player.h"
+#include "ai/ai_production.h"
 #include "app/app_hooks.h"
 #include "game/game.h"
 
@@ -111,6 +113,40 @@ TEST_F(CrewTasks, PilotTasksWantMoreTheFurtherThePlayerFallsShort) {
                                          << " ships, " << c.have << " in stat " << c.have_index;
         agent_task_free(t);
     }
+}
+
+// The percentages come from the saved AI state: at the i32 ends the wants stick at the top (or at
+// nothing) instead of wrapping round.
+TEST_F(CrewTasks, PilotWantsOverPercentagesFromASaveStickAtTheEnds) {
+    struct Case {
+        int32_t pct, type, subtype, utility;
+    };
+    const Case cases[] = {
+        {INT32_MAX, TASK_TRAIN_PILOT, PILOT_CLASS_COMBAT, INT32_MAX},
+        {INT32_MAX, TASK_TRAIN_PILOT, PILOT_CLASS_GALAXY, INT32_MAX},
+        {INT32_MAX, TASK_TRAIN_PILOT, PILOT_CLASS_STARBASE, INT32_MAX},
+        {INT32_MAX, TASK_ASSIGN_SHIP_PILOT, 0, INT32_MAX},
+        {INT32_MIN, TASK_TRAIN_PILOT, PILOT_CLASS_COMBAT, 70},
+        {INT32_MIN, TASK_ASSIGN_SHIP_PILOT, 0, 300 + 2 * 500},   // at least two pilots
+    };
+    ai->own_sector_count = 40;
+    for (const Case &c : cases) {
+        ai->combat_pilot_pct = ai->galaxy_pilot_pct = ai->starbase_pilot_pct = c.pct;
+        std::fill(std::begin(ai->officer_stats), std::end(ai->officer_stats), 0);
+        ai->ship_count = 40;
+        AgentTask *t = agent_task_create(c.type, uint32_t(c.subtype), 0);
+        agent_task_evaluate(t, ai, player, 0);
+        EXPECT_EQ(t->utility, c.utility) << agent_task_type_name(c.type) << " class " << c.subtype << " at " << c.pct;
+        agent_task_free(t);
+    }
+    ai->own_sector_count = 1000;
+    ai->training_site_pct = INT32_MAX;
+    EXPECT_EQ(ai_site_target_count(ai, SITE_TRAINING), INT32_MAX);
+    ai->training_site_pct = INT32_MIN;
+    EXPECT_EQ(ai_site_target_count(ai, SITE_TRAINING), 1);
+    ai->own_sector_count = 40;
+    ai->training_site_pct = 30;
+    EXPECT_EQ(ai_site_target_count(ai, SITE_TRAINING), 12) << "40 sectors x 30 % = 12";
 }
 
 TEST_F(CrewTasks, ARepairCostingExactlyTheCreditsIsNeitherBoughtNorTheShipMoved) {

@@ -9,9 +9,11 @@
 #include <future>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "ai/ai_crew.h"
 #include "ai/ai_galaxy.h"
 #include "game/officer.h"
 #include "platform/files.h"
+#include "platform/random.h"
 #include "platform/store.h"
 #include "systems/system.h"
 
@@ -299,6 +301,47 @@ TEST_F(HostileFigures, AFleetOfShipsFromASaveSumsTheirMassToTheLimit) {
     EXPECT_EQ(fleet->mass, INT32_MAX);
 }
 
+// Crews below none, which play never makes, are held at none when read: the room a ship or a
+// starbase has left stays a figure for the crew tasks and the transfers.
+TEST_F(HostileFigures, ACrewBelowNoneFromASaveIsHeldAtNone) {
+    build_state(false);
+    Ship *ship = ship_of_player(HUMAN, "Wayfarer");
+    ASSERT_NE(ship, nullptr);
+    ship->crew = INT32_MIN;
+    Site *base = nullptr;
+    for (GameObject *obj : game->galaxy_map->objects.items)
+        if (Sector *sector = sector_of(obj); sector && sector->owner_id == HUMAN)
+            base = sector_find_site_of_kind(sector, SITE_STARBASE);
+    ASSERT_NE(base, nullptr);
+    base->crew = -7;
+    const uint64_t base_id = base->id;
+    const int32_t other_crew = ship_of_player(HUMAN, "Longreach")->crew;
+    Ship *loaded = reloaded("Wayfarer");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->crew, 0);
+    EXPECT_GE(int64_t(loaded->max_crew) - loaded->crew, 0);
+    const Site *base_back = site_cast(game_find_object_of_kind(game, OBJECT_SITE, base_id));
+    ASSERT_NE(base_back, nullptr);
+    EXPECT_EQ(base_back->crew, 0);
+    EXPECT_EQ(ship_of_player(HUMAN, "Longreach")->crew, other_crew) << "a crew in range reads as saved";
+}
+
+// Credits below none are held at none when read; earnings already near the top stick there.
+TEST_F(HostileFigures, CreditsBelowNoneFromASaveAreHeldAtNoneAndEarningsStickAtTheTop) {
+    build_state(false);
+    Player *human = game_find_player(game, HUMAN);
+    human->credits = INT32_MIN;
+    human->credits_earned = INT32_MAX - 10;
+    game_find_player(game, RIVAL)->credits = 777;
+    ASSERT_NE(reloaded("Wayfarer"), nullptr);
+    human = game_find_player(game, HUMAN);
+    EXPECT_EQ(human->credits, 0);
+    EXPECT_EQ(game_find_player(game, RIVAL)->credits, 777) << "credits in range read as saved";
+    player_add_resources(human, 500);
+    EXPECT_EQ(human->credits, 500);
+    EXPECT_EQ(human->credits_earned, INT32_MAX);
+}
+
 TEST(HostileOfficer, TheClassOfAnOfficerWithSkillsFromASaveIsWorkedOutWide) {
     Officer *o = officer_create();
     ASSERT_NE(o, nullptr);
@@ -318,6 +361,97 @@ TEST(HostileOfficer, TheClassOfAnOfficerWithSkillsFromASaveIsWorkedOutWide) {
     EXPECT_EQ(skills({{SKILL_SENSORS, 2}, {SKILL_ENGINEERING, 1}}), AI_OFFICER_GALAXY);
     EXPECT_EQ(skills({{SKILL_MINING, 2}}), AI_OFFICER_STARBASE);
     officer_release(o);
+}
+
+// The officer classes the galaxy command and the crew tasks work out are one rule: over skills a
+// save may hold at the i32 ends they give the same class, the one the wide sums give.
+TEST(HostileOfficer, BothClassRulesAgreeOverSkillsFromASave) {
+    Officer *o = officer_create();
+    ASSERT_NE(o, nullptr);
+    officer_retain(o);
+    const std::vector<std::pair<std::vector<std::pair<int, int32_t>>, int32_t>> cases = {
+        {{{SKILL_NAVIGATION, 1811939328}, {SKILL_SENSORS, 2}}, PILOT_CLASS_COMBAT},
+        {{{SKILL_MINING, 2046820353}, {SKILL_COMMAND, 1}}, PILOT_CLASS_STARBASE},
+        {{{SKILL_ENGINEERING, INT32_MAX}, {SKILL_FIELD_REPAIR, INT32_MAX}, {SKILL_MARKSMANSHIP, INT32_MAX}},
+         PILOT_CLASS_GALAXY},
+        {{{SKILL_COMMAND, INT32_MIN}, {SKILL_INSTRUCTION, 1}}, PILOT_CLASS_STARBASE},
+        {{{SKILL_SCIENCE, INT32_MIN}, {SKILL_MINING, INT32_MIN}}, PILOT_CLASS_COMBAT},
+    };
+    for (const auto &[set, want] : cases) {
+        for (int32_t &k : o->skills) k = 0;
+        for (auto [skill, value] : set) o->skills[skill] = value;
+        EXPECT_EQ(officer_pilot_class(o), want) << set.front().first << " at " << set.front().second;
+        EXPECT_EQ(ai_officer_class(o), want) << set.front().first << " at " << set.front().second;
+    }
+    officer_release(o);
+}
+
+// A saved rank outside the table is held to its nearest end; every other saved figure reads back
+// as written.
+TEST(HostileOfficer, ASavedRankOutsideTheTableIsHeldToItsEnds) {
+    for (const auto &[saved, held] : std::vector<std::pair<int32_t, int32_t>>{
+             {INT32_MAX, RANK_FLEET_ADMIRAL}, {7, RANK_FLEET_ADMIRAL}, {-1, RANK_CADET}, {INT32_MIN, RANK_CADET},
+             {RANK_ADMIRAL, RANK_ADMIRAL}}) {
+        Officer *o = officer_create();
+        ASSERT_NE(o, nullptr);
+        o->name = "Held";
+        o->rank = saved;
+        o->experience = 123456;
+        o->skills[SKILL_SENSORS] = INT32_MAX;
+        Buffer buf;
+        ASSERT_EQ(officer_write(o, &buf), RES_OK);
+        Officer *back = nullptr;
+        ASSERT_EQ(officer_read(&back, &buf), RES_OK) << saved;
+        EXPECT_EQ(back->rank, held) << saved;
+        EXPECT_EQ(back->experience, 123456);
+        EXPECT_EQ(back->skills[SKILL_SENSORS], INT32_MAX) << "skills are summed wide, not held";
+        EXPECT_STRNE(officer_rank_name(back->rank), "");
+        officer_release(back);   // a record nobody took goes with its first release
+        officer_release(o);
+    }
+}
+
+// Every officer of the game: the players' and those waiting in the sites' pools.
+std::vector<Officer *> every_officer(Game *game) {
+    std::vector<Officer *> out;
+    for (Player *p : game->players->items)
+        for (Officer *o : p->officers.items)
+            if (o) out.push_back(o);
+    for (GameObject *obj : game->galaxy_map->objects.items)
+        if (Sector *sector = sector_of(obj))
+            for (Site *site : sector->sites.items) {
+                if (!site) continue;
+                for (Officer *o : site->officers.items)
+                    if (o) out.push_back(o);
+            }
+    return out;
+}
+
+// Two late saves (four computer players, day 1,100), each with one byte of an officer's skill
+// changed: each loads with the figure as it was saved, the crew tasks class that officer by the
+// wide sums, and the next day plays through.
+TEST_F(HostileSaveFolder, ALateSaveWithOneOfficersSkillDamagedLoadsAndPlaysItsNextDay) {
+    const struct { const char *file; int32_t pilot_class; } saves[] = {
+        {"flip-officer-skill-combat-score-overflow-f56b3d4b", PILOT_CLASS_COMBAT},
+        {"flip-officer-skill-starbase-score-overflow-75641ccc", PILOT_CLASS_STARBASE},
+    };
+    for (const auto &save : saves) {
+        SCOPED_TRACE(save.file);
+        const std::string path = std::string(ASTROVANE_SOURCE_DIR) + "/fuzz/corpus/save_day/" + save.file;
+        ASSERT_EQ(game_load_file(game, path.c_str(), 0), RES_OK);
+        const Officer *damaged = nullptr;
+        for (const Officer *o : every_officer(game))
+            for (int32_t k : o->skills)
+                if (k > OFFICER_SKILL_MAX + 1 || k < 0) damaged = o;
+        ASSERT_NE(damaged, nullptr) << "the damaged skill is loaded as saved";
+        EXPECT_EQ(officer_pilot_class(damaged), save.pilot_class);
+        const uint64_t before = game->clock->minutes;
+        random_seed(11);
+        const HeadlessDay day = headless_advance_day(game, HeadlessOptions{});
+        EXPECT_GT(day.frames, 0);
+        EXPECT_EQ(game->clock->minutes, before + 1440) << "the day is played to its end";
+        game_clear(game);
+    }
 }
 
 }  // namespace

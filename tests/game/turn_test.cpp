@@ -2,6 +2,7 @@
 // the name decks' cycles. (The autosave cadence is played through whole days in headless_test.)
 #include "save_fixture.h"
 
+#include <climits>
 #include <tuple>
 #include "game/newgame.h"
 #include "game/turn.h"
@@ -136,6 +137,27 @@ TEST_F(TurnEnd, SolGrowsItsBudgetTrainsItsOfficersLearnsAndBuildsAShip) {
                                       OBJECT_SECTOR, sector->id),
               nullptr)
         << "every player learns Sol";
+}
+
+// A Sol officer whose saved experience and tally sit at the top of an i32 stays there after his
+// day's training instead of wrapping to a negative figure.
+TEST_F(TurnEnd, SolTrainingHoldsAnOfficersSavedExperienceAtTheTop) {
+    add_player(HUMAN, "Ada", PLAYER_KIND_HUMAN);
+    Sector *sector = nullptr;
+    Player *sol = add_sol(&sector);
+    held(HUMAN, 100, 100);
+    game->conquerable_sectors = 40;   // nobody wins
+    game->sol_budget = -5000;         // nothing is built
+    Officer *veteran = officer_create();
+    veteran->id = game_next_id(game);
+    veteran->name = "Veteran";
+    veteran->rank = RANK_ADMIRAL;
+    veteran->experience = INT32_MAX - 3;
+    veteran->ship_tally = INT32_MAX - 3;
+    player_add_officer(sol, veteran);
+    game_end_turn(game);
+    EXPECT_EQ(veteran->experience, INT32_MAX);
+    EXPECT_GE(veteran->ship_tally, 0);
 }
 
 TEST_F(TurnEnd, WithNineOfficersSolMovesTheOldestShipsPilotToTheNewShip) {

@@ -4,6 +4,7 @@
 #include "site_test_util.h"
 #include "game/player.h"
 
+#include <climits>
 #include <tuple>
 
 using namespace sitetest;
@@ -162,6 +163,19 @@ TEST_F(SiteStop, StoppingKeepsTheItemWithACostForTheMinutesLeftOnceAMinutePassed
     EXPECT_EQ(Ints({item, int32_t(id), cost, days}), Ints({4, 40, 500, 1}));
     site_clear_paused(s);
     EXPECT_EQ(site_get_paused_production(s, &item, &id, &cost, &days), 0);
+}
+
+// Minutes and costs a save left at the i32 ends: the clock runs down to the bottom and finishes the
+// item, and the cost kept for a stopped item sticks at the top instead of wrapping.
+TEST_F(SiteStop, MinutesAndCostsFromASaveAtTheLimitsStickThere) {
+    Site *overdue = producing(9, INT32_MIN + 5, 200, 10);
+    advance(overdue, 144);
+    EXPECT_FALSE(overdue->state & SITE_PRODUCING) << "an item with its minutes run out is finished";
+    EXPECT_EQ(overdue->completed_items, 1);
+
+    Site *dear = producing(SITE_SHIPYARD, INT32_MAX, 1, INT32_MAX);
+    site_stop_production(dear);
+    EXPECT_EQ(dear->paused_cost, INT32_MAX);
 }
 
 TEST_F(SiteStop, AStoppedDefenseUpgradeKeepsItsPercentBelowAHundred) {

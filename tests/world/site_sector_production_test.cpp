@@ -2,6 +2,8 @@
 // advances it: harvest cycles, research, laying down and finishing a facility, pausing and saving
 // it, crew shortage, contested sectors, a deployed starbase's assembly and the day turn.
 #include "galaxy_fixture.h"
+
+#include <climits>
 #include "game/alert.h"
 #include "game/officer.h"
 
@@ -81,6 +83,24 @@ TEST_F(SectorProduction, ADivisorKeepsTheRemainderForTheNextCycle) {
     EXPECT_EQ(harvester->harvest_carry, 2);
     EXPECT_EQ(body->resources_left, 100000 - 51);
     EXPECT_EQ(sector_harvest_income(s), 85) << "257 / 3 a day";
+}
+
+// A harvester whose carry, tally and timer a save left at the i32 ends: the cycle takes no more
+// than the body holds, the tally sticks at the top and the timer climbs back from the bottom.
+TEST_F(SectorProduction, AHarvesterWithFiguresFromASaveAtTheLimitsStopsThere) {
+    site_add_crew(base, 257 - 500);
+    Site *body = add_body(s, 9, 1, 5000);
+    Site *harvester = add_site(s, SITE_HARVESTER);
+    site_set_harvest_target(harvester, body->id);
+    harvester->harvest_carry = INT32_MAX;
+    harvester->completed_items = INT32_MAX - 10;
+    harvester->harvest_timer = INT32_MIN + 5;
+    advance(60);
+    EXPECT_EQ(body->resources_left, 0) << "the carry takes the whole body, no more";
+    EXPECT_EQ(harvester->completed_items, INT32_MAX);
+    EXPECT_GT(harvester->harvest_timer, INT32_MIN);
+    EXPECT_GE(sector_harvest_income(s), 0);
+    EXPECT_GE(sector_total_research_rate(s), 0);
 }
 
 TEST_F(SectorProduction, AnExhaustedBodyGoesAndTheHarvesterMovesOn) {
