@@ -6,6 +6,7 @@
 //    (the probe below builds the game and walks the same screens headless).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -46,7 +47,7 @@ public:
 
     // A seeded new game where two ships of the first rival stand in the UI player's home sector
     // (the next day's end brings the battle) and a fleet of two new ships of the UI player is on
-    // its way from there to a sector far off.
+    // its way between two sectors far from there.
     bool make_save(const std::string &path) {
         SetUp();
         random_seed(KEYS_SEED);
@@ -73,28 +74,45 @@ public:
             ship_repair_and_reload(ship);
             ship_set_sector(ship, home);
         }
-        Sector *far = nullptr;
-        for (GameObject *o : home ? game->galaxy_map->objects.items : std::vector<GameObject *>{}) {
+        // Far from home, where the rival's ships weigh nothing of it, and on the first screen.
+        Sector *far = nullptr, *next = nullptr;
+        const ObjectMap *map = game->galaxy_map;
+        const int ox = std::min(0, map->world_w - GFX_WIDTH - 1), oy = std::min(0, map->world_h - GFX_HEIGHT - 1);
+        int32_t far_d = 0;
+        for (GameObject *o : home ? map->objects.items : std::vector<GameObject *>{}) {
             if (!o) break;
             Sector *s = sector_of(o);
-            if (s && s != home && distance(s->x - home->x, s->y - home->y) > 300 && !far) far = s;
+            if (!s || s == home || !galaxy_road::clickable(s->x - ox + s->w + 40, s->y - oy + s->h / 2)) continue;
+            if (!galaxy_road::clickable(s->x - ox - 120, s->y - oy - 120) ||
+                !galaxy_road::clickable(s->x - ox + 420, s->y - oy + 200))
+                continue;   // room beside it for the fleet's panel
+            const int32_t d = distance(s->x - home->x, s->y - home->y);
+            if (d > far_d) far = s, far_d = d;
+        }
+        int32_t next_d = 0;
+        for (GameObject *o : far ? map->objects.items : std::vector<GameObject *>{}) {
+            if (!o) break;
+            Sector *s = sector_of(o);
+            if (!s || s == far || s == home) continue;
+            const int32_t d = distance(s->x - far->x, s->y - far->y);
+            if (!next || d < next_d) next = s, next_d = d;
         }
         std::vector<Ship *> travellers;
-        for (int i = 0; far && i < 2; ++i) {
+        for (int i = 0; far && next && i < 2; ++i) {
             Ship *ship = ship_of(player_build_ship_from_design(game->ui_player, 0));
             if (!ship) break;
             player_commission_ship(game->ui_player, ship, nullptr, nullptr);
             travellers.push_back(ship);
         }
-        if (far && travellers.size() == 2) {
+        if (far && next && travellers.size() == 2) {
             Fleet *fleet = fleet_create();
             object_assign_id(fleet);
             object_set_owner_id(fleet, game->ui_player_id);
             fleet->flags |= OBJ_VISIBLE;
             for (Ship *ship : travellers) ship_set_fleet(ship, fleet);
-            map_place_object(game->galaxy_map, fleet, home->x + home->w + 40, home->y + home->h / 2, 0);
+            map_place_object(game->galaxy_map, fleet, far->x + far->w + 40, far->y + far->h / 2, 0);
             map_add_pending_objects(game->galaxy_map);
-            fleet_set_move_target(fleet, far);
+            fleet_set_move_target(fleet, next);
         }
         made = made && home && rival && far && travellers.size() == 2 &&
                game_save(game, path.c_str(), "Keys", 0, nullptr) == RES_OK;

@@ -207,10 +207,10 @@ TEST_F(EncounterEntry, HelpRightAfterRetreatingClosesTheDialogAndTheBattleIsStil
     EXPECT_EQ(game->current_encounter, nullptr);
     EXPECT_FALSE(has(GALAXY_FLAG_TURN_IN_PROGRESS)) << "the turn is no longer held";
     EXPECT_TRUE(title_test::visible(screen()->next_turn_button)) << "the bar offers the next day again";
-    // The map takes orders again: Tab works (and the help window gives way).
+    driver.save_screen("keys_panels/help_after_retreat.png");
+    // The map takes orders again: Tab works.
     press(9);
     EXPECT_NE(screen()->cycle_index, -1);
-    driver.save_screen("keys/help_after_retreat.png");
 }
 
 TEST_F(EncounterEntry, HelpRightAfterEngagingClosesTheDialogAndTheBattleStillBegins) {

@@ -516,7 +516,7 @@ TEST_F(FleetPanel, WithTheGameMenuOpenBesideItTheFleetsKeysStillGiveItsOrders) {
     EXPECT_EQ(ship_list_count_selected(fleet_panel_ship_list(panel)), 3) << "'m' starts the fleet's Move";
     EXPECT_EQ(panel_find_child(menu, GAME_MENU_SUBPANEL_ID), nullptr) << "'m' asked to leave the game";
     EXPECT_TRUE(control_is_shown(menu));
-    driver.save_screen("keys/fleet_keys_beside_menu.png");
+    driver.save_screen("keys_panels/fleet_keys_beside_menu.png");
 }
 
 // ---- The course selection ----
