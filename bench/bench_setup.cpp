@@ -10,7 +10,13 @@
 #include <malloc.h>
 #include <sstream>
 
+#include "support/own_folders.h"
+
 namespace {
+
+// Every benchmark process runs in home and data folders of its own, made before any static object
+// or benchmark reads the environment: no benchmark reads or writes the player's.
+[[gnu::constructor(101)]] void bench_use_own_folders() { (void)own_folders_use("bench"); }
 
 double kib_field(const std::string &text, const char *name) {
     const size_t at = text.find(name);

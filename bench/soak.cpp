@@ -46,6 +46,7 @@
 #include "screens/galaxy/galaxy_services.h"
 #include "ui/app_mode.h"
 #include "world/factory.h"
+#include "support/own_folders.h"
 
 namespace {
 
@@ -364,6 +365,7 @@ int main(int argc, char **argv) {
     }
     soak.reload_rng.seed(soak.options.seed);
 
+    (void)own_folders_use("soak");   // HOME and the XDG folders: never the player's
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     char folder[] = "/tmp/astrovane-soak-XXXXXX";

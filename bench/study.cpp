@@ -43,6 +43,7 @@
 #include "world/factory.h"
 #include "world/object_map.h"
 #include "world/sector.h"
+#include "support/own_folders.h"
 
 namespace {
 
@@ -239,6 +240,7 @@ int main(int argc, char **argv) {
                     argv[0]);
         return 2;
     }
+    (void)own_folders_use("study");   // HOME and the XDG folders: never the player's
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     char folder[] = "/tmp/astrovane-study-XXXXXX";

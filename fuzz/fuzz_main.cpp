@@ -1,11 +1,13 @@
 // One libFuzzer target: the harness named by ASTROVANE_FUZZ_TARGET (one executable per line of
 // targets.def). With $ASTROVANE_FUZZ_WRITE_SEEDS set to a folder, the executable writes its seeds
-// there ("seed-000" ...) and exits instead of fuzzing.
+// there ("seed-000" ...) and exits instead of fuzzing. Its home and data folders are its own, made
+// before the set-up (support/own_folders.h).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include "harness.h"
+#include "support/own_folders.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ void write_seeds(const FuzzTarget *target, const std::string &dir) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+    (void)own_folders_use("fuzz");
     g_target = fuzz_find_target(ASTROVANE_FUZZ_TARGET);
     if (!g_target) {
         std::fprintf(stderr, "no fuzz target named %s\n", ASTROVANE_FUZZ_TARGET);

@@ -1,7 +1,8 @@
 // The combat task types: "attack ship", "scan ship", "retreat ship" and "attack shot". Each
 // enumerates options for the acting ship (system candidates, random manoeuvres, scans, the retreat)
 // and scores them; the evaluation slots weigh the tasks for the commander's assignment search. The
-// caches their option search keeps are in ai_combat_caches.cpp (ai_combat_search.h).
+// scores of the attacks' options are in ai_combat_task_scores.cpp; the caches their option search
+// keeps are in ai_combat_caches.cpp (ai_combat_search.h).
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -49,16 +50,16 @@ constexpr int32_t SHOT_OPTIONS_AFTER_SYSTEMS = 1816;
                   SCAN_JUMP = 1025, SCAN_HERE = 1281, SCAN_END = 1282, SCAN_OPTIONS = 1283;
 
 constexpr uint32_t TARGET_GONE = OBJ_DEAD | OBJ_LEFT_MAP;
-constexpr int32_t UNSCANNED_THREAT_ARC = 46;
 constexpr int32_t RETREATING_UTILITY = 100029;
+
+}  // namespace
+
+namespace ai_detail {
 
 int32_t rating_of(const System *s) { return s->load_a; }
 int32_t rating_of(const Ship *s) { return s->online_load_a; }
 bool ready(const System *s) { return s && system_is_usable(s); }
 bool ready_weapon(const System *s) { return ready(s) && (s->flags & SYSTEM_FLAG_OFFENSIVE); }
-
-
-
 
 // Whether the point (dx, dy) from an enemy lies at least limit away, out of reach of every term that
 // needs the distance itself. Compared on squares, which saves the square root for the many enemies
@@ -66,6 +67,10 @@ bool ready_weapon(const System *s) { return ready(s) && (s->flags & SYSTEM_FLAG_
 bool beyond(int32_t dx, int32_t dy, int32_t limit) {
     return limit <= 0 || int64_t(dx) * dx + int64_t(dy) * dy >= int64_t(limit) * limit;
 }
+
+}  // namespace ai_detail
+
+namespace {
 
 
 
@@ -213,7 +218,7 @@ void count_system_options(AgentTaskData *d, AiPlayer *ai, Ship *ship, bool vs_sh
         if (!s) continue;
         s->ai_candidates = 0;
         if (vs_shot && (s->flags & SYSTEM_FLAG_NO_SHOT_TARGETS)) continue;
-        if (!ready(s)) continue;
+        if (!ai_detail::ready(s)) continue;
         const uint32_t costed = vs_shot ? SYSTEM_FLAG_OFFENSIVE
                                         : SYSTEM_FLAG_OFFENSIVE | SYSTEM_FLAG_AREA | SYSTEM_FLAG_SUPPORT;
         if ((s->flags & costed) && (d->cheapest_cost < 0 || s->ap_cost < d->cheapest_cost)) d->cheapest_cost = s->ap_cost;
@@ -288,214 +293,6 @@ void scan_from(PlanCursor *at, GameObject *target) {
     at->ap -= ship->scan_cost;
 }
 
-// ---- Scores ----
-
-struct Geometry {
-    int32_t px = 0, py = 0;   // the ship's centre after the option
-    int32_t near = 0;
-};
-
-Geometry geometry_after(const Ship *ship, const ShipPlan &plan) {
-    const ShipPlanStep &last = plan.steps[plan.step_count - 1];
-    int32_t w = 0, h = 0;
-    Geometry g;
-    ai_combat_search::frame_of(ship, last.heading, &w, &h, &g.near);
-    g.px = last.x + w / 2;
-    g.py = last.y + h / 2;
-    return g;
-}
-
-// The threat terms of the enemy snapshots at the ship's centre after the option.
-int64_t threat_terms(AiPlayer *ai, const Geometry &g, int32_t cheapest, bool uses_system,
-                     bool has_ready_weapon, bool vs_shot) {
-    const ai_combat_search::SearchFigures &f = ai_combat_search::figures_of(ai);
-    int64_t score = 0;
-    const int32_t n = f.listed;
-    for (const ai_combat_search::Enemy &t : f.enemies) {
-        // With a ready weapon the distance counts only within reach of a threat or of the crowding.
-        if (has_ready_weapon && beyond(g.px - t.x, g.py - t.y, std::max(t.reach, g.near))) continue;
-        const int32_t d = distance(g.px - t.x, g.py - t.y);
-        // The bearing matters only to an enemy within reach: most are not, and it costs a square root
-        // and an arc cosine.
-        int32_t bearing_known = INT32_MIN;
-        auto bearing = [&] {
-            if (bearing_known == INT32_MIN) bearing_known = angle_of_vector(g.px - t.x, g.py - t.y);
-            return bearing_known;
-        };
-        auto reduce = [&](int64_t v) {
-            if (uses_system) v /= 2;
-            if (has_ready_weapon) v /= 3;
-            if (t.max_ap >= t.turn_cost + cheapest) v /= 5;
-            return v;
-        };
-        bool threatens = false;
-        if (t.scanned) {
-            for (int32_t a = t.first_arc; a < t.first_arc + t.arcs; ++a) {
-                const ai_combat_search::EnemyArc &w = f.arcs[size_t(a)];
-                if (d >= w.range || std::abs(angle_diff(bearing(), w.facing)) > w.half_arc) continue;
-                threatens = true;
-                score -= reduce(ai_detail::squared(w.range - d) / 80);
-            }
-        } else if (d < ai_combat_search::UNSCANNED_THREAT_RANGE &&
-                   std::abs(angle_diff(bearing(), t.heading)) < UNSCANNED_THREAT_ARC) {
-            threatens = true;
-            score -= reduce(ai_detail::squared(ai_combat_search::UNSCANNED_THREAT_RANGE - d) / 100);
-        }
-        if (!threatens && !has_ready_weapon) {
-            if (!vs_shot) score += ai_detail::squared(d) / 1000 / n;
-            else score += t.scanned ? ai_detail::squared(d) / 80 : ai_detail::squared(d) / 500;
-        }
-        if (d < g.near) {
-            int64_t crowd = ai_detail::squared(g.near - d) / 100;
-            if (uses_system) crowd /= 6;
-            if (crowd >= 1) score -= crowd;
-        }
-    }
-    return score;
-}
-
-int32_t area(bool vs_shot, int32_t x, int32_t y, int32_t power, int32_t radius, uint64_t excluded, uint64_t owner,
-             int32_t own, int32_t other) {
-    return vs_shot ? ai_area_effect_value_shots(x, y, power, radius, excluded, owner, own, other)
-                   : ai_area_effect_value(x, y, power, radius, excluded, owner, own, other);
-}
-
-// The distance from the shot to its target, measured to the ship's step position when the ship is it.
-int32_t shot_to_target(const GameObject *shot, const Ship *ship, const ShipPlanStep &step) {
-    const GameObject *target = shot_target_of(shot);
-    if (!target) return -1;
-    int32_t sx = 0, sy = 0, tx = 0, ty = 0;
-    ai_detail::centre_of(shot, &sx, &sy);
-    if (target == ship) {
-        tx = step.x + ship->w / 2;
-        ty = step.y + ship->h / 2;
-    } else {
-        ai_detail::centre_of(target, &tx, &ty);
-    }
-    return distance(tx - sx, ty - sy);
-}
-
-// The score of an option that leaves a ship beyond the reach of its weapons at distance dT from
-// its target and weighs nothing otherwise: the distance it closes, in whole CLOSING_UNITs up to
-// CLOSING_MOST. The distance beyond reach costs an option more than the weapons bring it, so a ship
-// further off than that would find nothing worth doing and wait there for the whole battle while
-// the enemy fires at it; every option that does weigh something still scores above these.
-constexpr int64_t CLOSING_UNIT = 8, CLOSING_MOST = 19;
-int32_t closing_score(const Ship *ship, const GameObject *target, int32_t dT) {
-    int32_t x = 0, y = 0;
-    ai_detail::centre_of(ship, &x, &y);
-    const int64_t closed = int64_t(object_distance_to(target, x, y)) - dT;
-    return int32_t(std::clamp<int64_t>(closed / CLOSING_UNIT, 0, CLOSING_MOST));
-}
-
-// The score of the ship's option against a ship (attack ship) or a shot (attack shot).
-int32_t attack_score(AgentTaskData *d, AiPlayer *ai, Ship *ship, const ShipPlan &plan, bool vs_shot) {
-    GameObject *target = d->target;
-    if (plan.step_count < 1 || !target) return 0;
-    const int32_t power_steps = vs_shot ? 1 : 4, power_mounts = vs_shot ? 3 : 4;
-    int64_t score = 20;
-    const int32_t first = plan.steps[0].code;
-    if (first == PLAN_MOVE || first == PLAN_TURN) score -= 100 * ai_detail::squared(ship->ai_word) * ship->ai_word;
-    bool uses_system = false;
-    for (int32_t i = 0; i < plan.step_count; ++i) {
-        const ShipPlanStep &step = plan.steps[i];
-        if (vs_shot && step.code == PLAN_SCAN) {
-            int64_t v = ship->scan_cost + d->cheapest_cost > ship->ap ? 325 : 500;
-            const Shot *shot = shot_of(target);
-            const int32_t reach = shot_to_target(target, ship, step);
-            if (shot && reach >= 0 && reach <= shot->blast_radius) v /= 2;
-            score += v;
-            continue;
-        }
-        if (step.code < 0) continue;
-        const System *s = ship_get_crit_system(ship, step.code);
-        if (!s) continue;
-        uses_system = true;
-        const int32_t eff = system_effective_value(s);
-        if (!(s->flags & SYSTEM_FLAG_OFFENSIVE) && (s->flags & SYSTEM_FLAG_SUPPORT)) {
-            const int32_t v = area(vs_shot, step.x, step.y, s->power * power_steps, eff, ship->id, ship->owner_id, 130, 0);
-            if (v >= 0) score /= 3;
-            else score += 3 * int64_t(-v);
-        }
-        if (!(s->flags & SYSTEM_FLAG_OFFENSIVE)) continue;
-        if (vs_shot && (s->flags & SYSTEM_FLAG_NO_SHOT_TARGETS)) {
-            score -= 100000;
-        } else if (s->flags & SYSTEM_FLAG_DIRECT_FIRE) {
-            const int64_t p = step.hit_chance, e = step.damage;
-            if (p < 1) score += ai_detail::squared(rating_of(s)) / 6;
-            else score += p >= 100 ? e * p * 3 / 100 * 3 / 2 : e * p * 3 / 100;
-        } else if (s->flags & SYSTEM_FLAG_BLAST) {
-            const int32_t own = s->type == SYSTEM_TYPE_ROCKET_POD ? 20 : 80;
-            const int32_t v = area(vs_shot, step.target_x, step.target_y, s->power, eff, 0, ship->owner_id, own, 100);
-            if (vs_shot) score += v > 0 ? 8 * int64_t(v) : -5000;
-            else if (v < 1) score /= 3;
-            else score += v;
-        } else if (s->flags & SYSTEM_FLAG_AREA) {
-            const int32_t v = area(vs_shot, step.x, step.y, s->power, eff, ship->id, ship->owner_id, 0, 100);
-            if (v < 1) score /= 3;
-            else score += v;
-        }
-        if (s->type == SYSTEM_TYPE_DRONE_LAUNCHER) score += int64_t(rating_of(s)) * 6;
-    }
-    if (uses_system) score += 256;
-    const Geometry g = geometry_after(ship, plan);
-    const ShipPlanStep &last = plan.steps[plan.step_count - 1];
-    const int32_t dT = object_distance_to(target, g.px, g.py);
-    const int32_t diagonal = ai->map_diagonal;
-    bool has_ready_weapon = false;
-    int32_t longest = 0;
-    for (int32_t c = 0; c < ship->crit_count; ++c) {
-        const System *mount = ship->crits[c].system;
-        if (!mount) continue;
-        const System &m = *mount;
-        const int32_t eff = system_effective_value(&m);
-        if (!ready_weapon(&m)) {
-            if (m.flags & SYSTEM_FLAG_SUPPORT) {
-                const int32_t v =
-                    area(vs_shot, last.x, last.y, m.power * power_mounts, eff * 2, ship->id, ship->owner_id, 110, 0);
-                if (v < 0) score += -int64_t(v);
-            }
-            continue;
-        }
-        has_ready_weapon = true;
-        const int64_t r = rating_of(&m);
-        int64_t n = 1;
-        // A ready weapon facing ahead within its arc (or without an arc) counts for itself.
-        if (m.flags & SYSTEM_FLAG_ARC)
-            score += std::abs(angle_diff(0, m.facing)) <= m.arc / 2 ? ai_detail::squared(r) / 4 : 0;
-        else score += ai_detail::squared(r) / 6;
-        if (m.flags & SYSTEM_FLAG_UNLIMITED_RANGE) {
-            score += r;
-            n += 1;
-        } else {
-            longest = std::max(longest, m.range);
-            if (m.flags & SYSTEM_FLAG_BLAST) {
-                if (vs_shot ? dT <= m.range : (m.range * 3 / 4 <= dT && dT <= m.range))
-                    score += r * (vs_shot ? 8 : 2);
-            } else if (m.flags & SYSTEM_FLAG_DIRECT_FIRE) {
-                if (dT <= m.range) {
-                    n += 2;
-                    if (dT <= m.range / 2) n += 1;
-                    if (ship->turn_cost + d->cheapest_cost > ship->max_ap) n += 3;
-                }
-            } else if (m.flags & SYSTEM_FLAG_AREA) {
-                if (dT >= eff) {
-                    if (diagonal > 0) score += int64_t(diagonal - dT) * r * 5 / diagonal;
-                } else {
-                    score += r * 8 - dT + eff;
-                }
-            } else if (dT <= m.range) {
-                score += r * 2;
-                n += 1;
-            }
-        }
-        if (n >= 1) score += r * ai_detail::squared(n) / 4;
-    }
-    if (longest >= 1 && dT > longest && (dT - longest) / 4 >= 1) score -= (dT - longest) / 4;
-    score += threat_terms(ai, g, d->cheapest_cost, uses_system, has_ready_weapon, vs_shot);
-    if (score > 0 || vs_shot || longest < 1 || dT <= longest) return saturate_i32(std::max<int64_t>(score, 0));
-    return closing_score(ship, target, dT);
-}
 
 // ---- "attack ship" ----
 
@@ -542,7 +339,7 @@ void attack_ship_evaluate(AgentTask *task, AiPlayer *ai, Player *player, int32_t
 
 int32_t attack_ship_utility(AgentTask *, GameObject *obj) {
     const Ship *s = ship_of(obj);
-    return s && rating_of(s) > 0 ? 1 : 0;
+    return s && ai_detail::rating_of(s) > 0 ? 1 : 0;
 }
 
 void attack_ship_begin(AgentTask *task, AiPlayer *ai, GameObject *obj) {
@@ -566,7 +363,7 @@ void attack_ship_begin(AgentTask *task, AiPlayer *ai, GameObject *obj) {
 }
 
 int32_t attack_ship_score(AgentTask *task, AiPlayer *ai, Ship *ship, const ShipPlan &plan) {
-    return attack_score(ai_detail::data_of(task), ai, ship, plan, false);
+    return ai_detail::attack_score(ai_detail::data_of(task), ai, ship, plan, false);
 }
 
 // ---- "attack shot" ----
@@ -577,7 +374,7 @@ void attack_shot_describe(AgentTask *task, AiPlayer *, std::string *text) { desc
 
 bool reaches_shot(Ship *ship, GameObject *shot) {
     for (int32_t c = 0; c < ship->crit_count; ++c)
-        if (ready_weapon(ship->crits[c].system) && ship_check_weapon_target(ship, c, shot) == RES_OK) return true;
+        if (ai_detail::ready_weapon(ship->crits[c].system) && ship_check_weapon_target(ship, c, shot) == RES_OK) return true;
     return false;
 }
 
@@ -595,13 +392,13 @@ void attack_shot_evaluate(AgentTask *task, AiPlayer *, Player *player, int32_t *
         bool armed = false;
         for (int32_t c = 0; c < s->crit_count; ++c) {
             const System *w = s->crits[c].system;
-            if (!ready_weapon(w)) continue;
+            if (!ai_detail::ready_weapon(w)) continue;
             armed = true;
-            if (w->flags & SYSTEM_FLAG_BLAST) bonus += int64_t(rating_of(w)) * 2;
+            if (w->flags & SYSTEM_FLAG_BLAST) bonus += int64_t(ai_detail::rating_of(w)) * 2;
         }
         if (armed) ++with_weapon;
         if (!shot || !reaches_shot(s, d->target)) ++unable;
-        if (obj == target) bonus += int64_t(rating_of(s)) * 3 / 2;
+        if (obj == target) bonus += int64_t(ai_detail::rating_of(s)) * 3 / 2;
     }
     if (assignees > 2) bonus -= 200 * int64_t(assignees - 2);
     *assigned = with_weapon;
@@ -619,7 +416,7 @@ void attack_shot_evaluate(AgentTask *task, AiPlayer *, Player *player, int32_t *
 
 int32_t attack_shot_utility(AgentTask *, GameObject *obj) {
     const Ship *s = ship_of(obj);
-    return s && (s->ship_flags & SHIP_FLAG_DIRECT_WEAPONS) && rating_of(s) > 0 ? 1 : 0;
+    return s && (s->ship_flags & SHIP_FLAG_DIRECT_WEAPONS) && ai_detail::rating_of(s) > 0 ? 1 : 0;
 }
 
 void attack_shot_begin(AgentTask *task, AiPlayer *ai, GameObject *obj) {
@@ -664,7 +461,7 @@ void attack_shot_begin(AgentTask *task, AiPlayer *ai, GameObject *obj) {
 }
 
 int32_t attack_shot_score(AgentTask *task, AiPlayer *ai, Ship *ship, const ShipPlan &plan) {
-    return attack_score(ai_detail::data_of(task), ai, ship, plan, true);
+    return ai_detail::attack_score(ai_detail::data_of(task), ai, ship, plan, true);
 }
 
 // ---- "scan ship" ----
@@ -737,7 +534,7 @@ void scan_ship_begin(AgentTask *task, AiPlayer *ai, GameObject *obj) {
 System *first_ready_jump(Ship *ship) {
     for (int32_t c = 0; c < ship->crit_count; ++c) {
         System *s = ship->crits[c].system;
-        if (s && s->type == SYSTEM_TYPE_JUMP_DRIVE && ready(s)) return s;
+        if (s && s->type == SYSTEM_TYPE_JUMP_DRIVE && ai_detail::ready(s)) return s;
     }
     return nullptr;
 }
@@ -793,13 +590,13 @@ int32_t scan_ship_score(AgentTask *task, AiPlayer *ai, Ship *ship, const ShipPla
     int64_t score = int64_t(task->utility) * 12;
     for (int32_t i = 0; i < plan.step_count; ++i)
         if (plan.steps[i].code == PLAN_SCAN) score += 500;
-    const Geometry g = geometry_after(ship, plan);
+    const ai_detail::Geometry g = ai_detail::geometry_after(ship, plan);
     const int32_t dist = object_distance_to(d->target, g.px, g.py);
     score -= dist / 2;
     if (dist <= ship->scan_range) score += 200;
     const ai_combat_search::SearchFigures &f = ai_combat_search::figures_of(ai);
     for (const ai_combat_search::Enemy &t : f.enemies) {
-        if (beyond(g.px - t.x, g.py - t.y, std::max(t.reach, g.near))) continue;
+        if (ai_detail::beyond(g.px - t.x, g.py - t.y, std::max(t.reach, g.near))) continue;
         const int32_t dd = distance(g.px - t.x, g.py - t.y);
         int32_t bearing_known = INT32_MIN;   // worked out only for an enemy within reach, as above
         auto bearing = [&] {
@@ -813,7 +610,7 @@ int32_t scan_ship_score(AgentTask *task, AiPlayer *ai, Ship *ship, const ShipPla
                 score -= ai_detail::squared(w.range - dd) / 80;
             }
         } else if (dd < ai_combat_search::UNSCANNED_THREAT_RANGE &&
-                   std::abs(angle_diff(bearing(), t.heading)) < UNSCANNED_THREAT_ARC) {
+                   std::abs(angle_diff(bearing(), t.heading)) < ai_detail::UNSCANNED_THREAT_ARC) {
             score -= ai_detail::squared(ai_combat_search::UNSCANNED_THREAT_RANGE - dd) / 100;
         }
         if (dd < g.near) score -= 100;
@@ -868,7 +665,7 @@ void retreat_begin(AgentTask *task, AiPlayer *ai, GameObject *obj) {
     for (int32_t i = 0; i < ship->crit_count; ++i) {
         System *s = ship->crits[i].system;
         if (!s) continue;
-        s->ai_candidates = ready(s) ? system_ai_candidate_count(s, ai, ship, ship->heading) : 0;
+        s->ai_candidates = ai_detail::ready(s) ? system_ai_candidate_count(s, ai, ship, ship->heading) : 0;
         d->system_options += s->ai_candidates;
     }
     d->option_total = d->system_options + 1;
@@ -910,9 +707,9 @@ int32_t retreat_score(AgentTask *, AiPlayer *, Ship *ship, const ShipPlan &plan)
         const System *s = code >= 0 ? ship_get_crit_system(ship, code) : nullptr;
         if (!s) continue;
         if (!(s->flags & SYSTEM_FLAG_OFFENSIVE)) score += 60;
-        else if (s->flags & SYSTEM_FLAG_HEAVY) score += int64_t(rating_of(s)) * 10;
-        else if (s->flags & SYSTEM_FLAG_DIRECT_FIRE) score += int64_t(rating_of(s)) * 7;
-        else score += int64_t(rating_of(s)) * 5;
+        else if (s->flags & SYSTEM_FLAG_HEAVY) score += int64_t(ai_detail::rating_of(s)) * 10;
+        else if (s->flags & SYSTEM_FLAG_DIRECT_FIRE) score += int64_t(ai_detail::rating_of(s)) * 7;
+        else score += int64_t(ai_detail::rating_of(s)) * 5;
     }
     return saturate_i32(std::max<int64_t>(score, 0));
 }

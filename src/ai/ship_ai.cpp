@@ -1,7 +1,8 @@
 // Free places and turns for the combat AI's plans: a spot near a point, a move near a heading, a
 // turn near a heading. Each tries random candidates a bounded number of times and checks the map
 // edges and the ship's sprite against everything else on its map. The move and turn searches have
-// few distinct candidates: when none of them is free the search fails before its first draw.
+// few distinct candidates: when none of them is free the search fails before its first draw. The
+// picture of the map that the kept placement answers stand against is ship_ai_picture.cpp.
 #include "ai/ship_ai.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include "ai/ai_internal.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/sprite.h"
@@ -20,6 +22,20 @@
 #include "world/ship.h"
 
 namespace {
+
+// The picture of the map and the kept answers of the placement query (ai_internal.h,
+// ship_ai_picture.cpp).
+using ai_detail::TryVerdict;
+using ai_detail::ANSWERS_MAX_SLOTS;
+using ai_detail::CellStamp;
+using ai_detail::PlacementKey;
+using ai_detail::PlacementAnswer;
+using ai_detail::ShipAnswers;
+using ai_detail::BoxGroup;
+using ai_detail::NO_OCCUPANT;
+using ai_detail::OccupancyCache;
+using ai_detail::each_cell;
+using ai_detail::cache_bring_up_to_date;
 
 constexpr int32_t PLACE_TRIES = 1024;
 constexpr int32_t TURN_TRIES = 448;
@@ -37,202 +53,7 @@ void size_of_frame(const Ship *ship, int32_t frame, int32_t *w, int32_t *h) {
     }
 }
 
-// One object of the map as the picture keeps it: what the placement rule reads of it, and what its
-// shape is made of (an object that keeps its place but shows another frame has changed).
-struct OccupantState {
-    MapOccupant at;
-    uint64_t    id;
-    int32_t     frame, frame_count;
-    const void *frames, *frame_sprites;
-    bool operator==(const OccupantState &) const = default;
-};
-
-// The outcome of one kind of try in a search, and the spot it leads to. A verdict belongs to the
-// search whose number it carries: a new search needs no clearing of the last one's.
-struct TryVerdict {
-    enum State : uint8_t { UNKNOWN, FREE, BLOCKED };
-    State    state = UNKNOWN;
-    uint32_t search = 0;
-    int32_t  x = 0, y = 0;
-};
-
-// Answers of the placement query are kept per thread (the AI workers plan apart) for the map the
-// thread last searched, per ship, by (frame, x, y, the ship's size), with the change count at which
-// each was last known good. A query at (x, y) can only meet an object whose box meets the ship's box
-// there (the map's box test comes first), so a change to one object (moved, turned, another frame,
-// dead, gone, new) only touches the answers whose boxes meet its old or its new box.
-//  - The map is cut into cells of a change grid. Each search compares the map with the picture kept
-//    of it; every object that changed stamps the cells under its old and new boxes with a new change
-//    count. An answer is good while no cell under its box has a later stamp; a ship's own changes do
-//    not count against its own answers (the query leaves the asking ship out).
-//  - Objects whose kinds have shape slots of their own may answer differently without changing
-//    what is kept of them: the cells under them are stamped again at every search, so an answer near
-//    one lasts one search, as does every answer of a ship with such slots.
-//  - While a ship plans (ship_ai_map_still_begin .. end) nothing on the map moves, so the map is
-//    compared at the first search of the plan only.
-//  - A ship moves between its plans, so answers from more than a few plans back are seldom asked
-//    again: a ship's table starts again when half full at 2048 slots, small enough to stay in the
-//    processor's caches (larger tables answered a few more queries and took longer).
-constexpr int32_t CELL_SHIFT = 6;          // 64 x 64 cells
-constexpr int32_t MAX_CELLS = 256;         // a side; the last row and column take what lies beyond
-constexpr size_t  ANSWERS_MIN_SLOTS = 1024;
-constexpr size_t  ANSWERS_MAX_SLOTS = size_t(1) << 11;   // a table this full starts again (48 KiB)
-constexpr size_t  MAX_SHIPS = 32;          // ships with kept answers; more start the tables again
-
-// A cell of the change grid: the stamp of the last change over it and whose change that was, and
-// a stamp no older than any change over it by another object.
-struct CellStamp {
-    uint32_t          last = 0, before = 0;
-    const GameObject *by = nullptr;
-};
-
-// What a kept answer is kept by.
-struct PlacementKey {
-    uint64_t where = 0;   // frame, x, y
-    uint32_t size = 0;    // the ship's w, h
-    bool operator==(const PlacementKey &) const = default;
-};
-
-// One kept answer; stamp 0 marks a free slot.
-struct PlacementAnswer {
-    PlacementKey key;
-    uint32_t     stamp = 0;   // the change count at which the answer was last known good
-    bool         blocked = false;
-};
-
-// What a ship's answers were worked out for: the ship and its frames.
-struct AnswersFor {
-    uint64_t    id = 0;
-    const void *frames = nullptr, *frame_sprites = nullptr;
-    int32_t     frame_count = 0, kind = -1;
-    bool operator==(const AnswersFor &) const = default;
-};
-
-// One ship's answers (open addressing) and what they were worked out for.
-struct ShipAnswers {
-    const Ship *ship = nullptr;
-    AnswersFor  made_for;
-    bool        own_tests = false;   // answers last one search
-    std::vector<PlacementAnswer> slots;
-    size_t      used = 0;
-};
-
-// The boxes of the picture's objects on the map (not dead, not gone) in groups of four, each side
-// in a row of its own, for the placement query's box test: left, top, right (x + w), bottom
-// (y + h), and the occupant of each. A group's unused places hold boxes no query meets.
-struct BoxGroup {
-    int32_t  left[4], top[4], right[4], bottom[4];
-    uint32_t occupant[4];
-};
-constexpr uint32_t NO_OCCUPANT = UINT32_MAX;
-
-struct OccupancyCache {
-    const ObjectMap *map = nullptr;
-    int32_t          world_w = 0, world_h = 0;
-    std::vector<OccupantState> occupants;
-    std::vector<OccupantState> scratch;     // the picture being taken
-    std::vector<uint8_t>       matched;     // per kept occupant, during a comparison
-    std::vector<size_t>        volatiles;   // occupants with shape slots of their own
-    std::vector<BoxGroup>      boxes;
-    int32_t          cols = 0, rows = 0;
-    std::vector<CellStamp> cells;
-    uint32_t         clock = 1;             // the change count; answers carry the one they were made at
-    std::vector<ShipAnswers> ships;
-    ShipAnswers     *current = nullptr;     // the searching ship's answers
-    std::vector<TryVerdict> verdicts;   // one search's tries, reused
-    uint32_t         search = 0;         // the number of the search under way
-    int32_t          still_depth = 0;
-    bool             still_checked = false;   // the map was compared since the plan began
-    // The ship whose searches find everything up to date: set by a search that brought the kept
-    // answers up to date while a plan was under way on a compared map without objects whose shape
-    // answers may change unseen; dropped when a plan begins or ends and by every such search.
-    // While the map stands still, none of that can change until then.
-    const Ship      *plan_ship = nullptr;
-};
-
 thread_local OccupancyCache cache;
-
-OccupantState occupant_of(const GameObject *obj) {
-    return {map_occupant_of(obj), obj->id, obj->frame, obj->frame_count, obj->frames, obj->frame_sprites};
-}
-
-int32_t cell_index(int64_t v, int32_t count) {
-    return int32_t(std::clamp<int64_t>(v >> CELL_SHIFT, 0, count - 1));   // >> floors negatives
-}
-
-// The cells under the closed box from (x, y) to (x + w, y + h), for either sign of w and h (the
-// map's box test reads the box that way).
-template <typename Visit>
-bool each_cell(OccupancyCache &c, int64_t x, int64_t y, int64_t w, int64_t h, Visit visit) {
-    const int32_t x0 = cell_index(std::min(x, x + w), c.cols), x1 = cell_index(std::max(x, x + w), c.cols);
-    const int32_t y0 = cell_index(std::min(y, y + h), c.rows), y1 = cell_index(std::max(y, y + h), c.rows);
-    for (int32_t cy = y0; cy <= y1; ++cy)
-        for (int32_t cx = x0; cx <= x1; ++cx)
-            if (!visit(c.cells[size_t(cy) * size_t(c.cols) + size_t(cx)])) return false;
-    return true;
-}
-
-void stamp(OccupancyCache &c, const OccupantState &state, const GameObject *by) {
-    const MapOccupant &o = state.at;
-    each_cell(c, o.x, o.y, o.w, o.h, [&](CellStamp &cell) {
-        if (cell.by != by) {
-            cell.before = cell.last;
-            cell.by = by;
-        }
-        cell.last = c.clock;
-        return true;
-    });
-}
-
-void forget_answers(ShipAnswers &a) {
-    std::fill(a.slots.begin(), a.slots.end(), PlacementAnswer{});
-    a.used = 0;
-}
-
-// Forgets every answer and keeps a new picture of the map (null: no map).
-void start_again(OccupancyCache &c, const ObjectMap *map) {
-    c.map = map;
-    c.ships.clear();
-    c.current = nullptr;
-    c.clock = 1;
-    c.world_w = map ? map->world_w : 0;
-    c.world_h = map ? map->world_h : 0;
-    c.cols = std::clamp((c.world_w >> CELL_SHIFT) + 1, 1, MAX_CELLS);
-    c.rows = std::clamp((c.world_h >> CELL_SHIFT) + 1, 1, MAX_CELLS);
-    c.cells.assign(size_t(c.cols) * size_t(c.rows), CellStamp{});
-    c.occupants.clear();
-    if (map)
-        for (const GameObject *obj : map->objects.items) {
-            if (!obj) break;
-            c.occupants.push_back(occupant_of(obj));
-        }
-}
-
-// Lays out the boxes of the objects on the map for the placement query.
-void take_boxes(OccupancyCache &c) {
-    c.boxes.clear();
-    size_t n = 0;
-    for (size_t i = 0; i < c.occupants.size(); ++i) {
-        const MapOccupant &o = c.occupants[i].at;
-        if (o.gone) continue;
-        if (n % 4 == 0) {
-            BoxGroup empty;
-            std::fill(std::begin(empty.left), std::end(empty.left), INT32_MAX);
-            std::fill(std::begin(empty.top), std::end(empty.top), INT32_MAX);
-            std::fill(std::begin(empty.right), std::end(empty.right), INT32_MIN);
-            std::fill(std::begin(empty.bottom), std::end(empty.bottom), INT32_MIN);
-            std::fill(std::begin(empty.occupant), std::end(empty.occupant), NO_OCCUPANT);
-            c.boxes.push_back(empty);
-        }
-        BoxGroup &g = c.boxes.back();
-        const size_t k = n++ % 4;
-        g.left[k] = o.x;
-        g.top[k] = o.y;
-        g.right[k] = o.x + o.w;
-        g.bottom[k] = o.y + o.h;
-        g.occupant[k] = uint32_t(i);
-    }
-}
 
 // The places (bits 0..3) of the group's boxes that meet the closed box from (x0, y0) to (x1, y1).
 inline uint32_t boxes_met(const BoxGroup &g, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -259,91 +80,6 @@ inline uint32_t boxes_met(const BoxGroup &g, int32_t x0, int32_t y0, int32_t x1,
 // on its map. What the kept answers and the picture stand for.
 bool map_blocks(Ship *ship, int32_t frame, int32_t x, int32_t y) {
     return map_spot_blocker(ship->map, ship, frame, x, y) != nullptr;
-}
-
-// Compares the map with the kept picture and stamps the cells under every object that changed.
-void compare_map(OccupancyCache &c, const ObjectMap *map) {
-    bool changed = true;
-    if (!map || map != c.map || map->world_w != c.world_w || map->world_h != c.world_h ||
-        c.clock >= UINT32_MAX - 2) {
-        start_again(c, map);
-    } else {
-        changed = false;
-        c.scratch.clear();
-        for (const GameObject *obj : map->objects.items) {
-            if (!obj) break;
-            c.scratch.push_back(occupant_of(obj));
-        }
-        if (c.scratch != c.occupants) {
-            changed = true;
-            ++c.clock;
-            c.matched.assign(c.occupants.size(), 0);
-            for (size_t i = 0; i < c.scratch.size(); ++i) {
-                const OccupantState &now = c.scratch[i];
-                // The same place in the list first: a sweep only moves the last objects into holes.
-                size_t j = i < c.occupants.size() && c.occupants[i].at.obj == now.at.obj ? i : c.occupants.size();
-                for (size_t k = 0; j == c.occupants.size() && k < c.occupants.size(); ++k)
-                    if (c.occupants[k].at.obj == now.at.obj && !c.matched[k]) j = k;
-                if (j < c.occupants.size()) {
-                    c.matched[j] = 1;
-                    if (c.occupants[j] == now) continue;
-                    stamp(c, c.occupants[j], c.occupants[j].at.obj);
-                }
-                stamp(c, now, now.at.obj);
-            }
-            for (size_t k = 0; k < c.occupants.size(); ++k)
-                if (!c.matched[k]) stamp(c, c.occupants[k], c.occupants[k].at.obj);
-            c.occupants.swap(c.scratch);
-        }
-    }
-    if (!changed) return;
-    take_boxes(c);
-    c.volatiles.clear();
-    for (size_t i = 0; i < c.occupants.size(); ++i)
-        if (c.occupants[i].at.ask_object) c.volatiles.push_back(i);
-}
-
-// Selects the ship's answers, forgetting them when its frames are no longer those they were for.
-void select_ship(OccupancyCache &c, const Ship *ship) {
-    ShipAnswers *a = c.current && c.current->ship == ship ? c.current : nullptr;
-    for (size_t i = 0; !a && i < c.ships.size(); ++i)
-        if (c.ships[i].ship == ship) a = &c.ships[i];
-    if (!a) {
-        if (c.ships.size() >= MAX_SHIPS) c.ships.clear();
-        a = &c.ships.emplace_back();
-        a->ship = ship;
-        a->slots.resize(ANSWERS_MIN_SLOTS);
-    }
-    const AnswersFor now{ship->id, ship->frames, ship->frame_sprites, ship->frame_count, ship->kind};
-    if (!(a->made_for == now) || a->own_tests) {
-        forget_answers(*a);
-        a->made_for = now;
-        a->own_tests = map_has_own_shape_tests(ship);
-    }
-    c.current = a;
-}
-
-// Searches that ask the map are kept: a plan is under way, the map was compared in this plan, for
-// this ship, and has no objects whose shape answers may change unseen.
-bool searches_kept(const OccupancyCache &c, const Ship *ship) {
-    return c.still_depth > 0 && c.still_checked && c.map == ship->map && c.volatiles.empty() && c.current &&
-           c.current->ship == ship && !c.current->own_tests;
-}
-
-[[gnu::noinline]] bool cache_bring_up_to_date(OccupancyCache &c, Ship *ship) {
-    c.plan_ship = nullptr;
-    if (!(c.still_checked && c.map == ship->map && ship->map)) {
-        c.still_checked = c.still_depth > 0;
-        compare_map(c, ship->map);
-    }
-    if (!c.volatiles.empty()) {
-        ++c.clock;
-        for (size_t i : c.volatiles) stamp(c, c.occupants[i], nullptr);
-    }
-    select_ship(c, ship);
-    const bool kept = searches_kept(c, ship);
-    if (kept && ship->map) c.plan_ship = ship;
-    return kept;
 }
 
 // Starts a search: brings the kept answers up to date with the map (nothing to do for the plan's

@@ -5,6 +5,7 @@
 
 #include "effects/effect.h"
 #include "game/game.h"
+#include "game/game_loop.h"
 #include "game/names.h"
 #include "game/prefs.h"
 #include "game/records.h"
@@ -47,34 +48,62 @@ void load_cursor(LoadingState *state, const Game *game) {
     state->loaded_cursor = cursor;
 }
 
-void load_control_assets() {
+// Shut-down stops the worker between two steps: the quit signal (Ctrl+C, SIGTERM), which the game
+// loop ends on within a frame, or the mode left while the worker still runs. Noted once
+// (LOADING_STOPPED), with its log line.
+bool loading_stopped(LoadingState *state) {
+    const uint32_t flags = state->flags.load(std::memory_order_relaxed);
+    if (flags & LOADING_STOPPED) return true;
+    if (!(flags & LOADING_STOP) && !game_quit_signalled()) return false;
+    state->flags.fetch_or(LOADING_STOPPED, std::memory_order_relaxed);
+    log_write(LOG_GAME, LOG_INFO, "Init load thread stopped for shut-down");
+    return true;
+}
+
+// False when shut-down stopped it part-way.
+bool load_control_assets(LoadingState *state) {
     // The class table fills itself on first use; asking for any class does it.
     (void)control_class(CONTROL_PANEL);
+    if (loading_stopped(state)) return false;
     if (const ControlClass *minimap = control_class(CONTROL_MINIMAP); minimap && minimap->load_assets)
         if (Result r = minimap->load_assets(0); r != RES_OK)
             log_write(LOG_GAME, LOG_ERROR, "Failed to load minimap control instance (%i)", int(r));
-    for (int n = 0; n < FONT_COUNT; ++n)
+    for (int n = 0; n < FONT_COUNT; ++n) {
+        if (loading_stopped(state)) return false;
         if (font_preload(n) != RES_OK)
             log_write(LOG_GAME, LOG_ERROR, "Failed to load font instance %i (%i)", n, int(RES_READ_FAILED));
+    }
     if (const ControlClass *image = control_class(CONTROL_IMAGE); image && image->load_assets)
-        for (int type = 0; type < IMAGE_TYPE_COUNT; ++type)
+        for (int type = 0; type < IMAGE_TYPE_COUNT; ++type) {
+            if (loading_stopped(state)) return false;
             if (Result r = image->load_assets(type); r != RES_OK)
                 log_write(LOG_GAME, LOG_ERROR, "Failed to load image control instance %i (%i)", type, int(r));
+        }
+    return true;
 }
 
-void load_game_tables() {
-    for (int type = 0; type < int(EFFECT_TYPE_COUNT); ++type)
+// False when shut-down stopped it part-way.
+bool load_game_tables(LoadingState *state) {
+    for (int type = 0; type < int(EFFECT_TYPE_COUNT); ++type) {
+        if (loading_stopped(state)) return false;
         if (Result r = effect_load_type(type); r != RES_OK)
             log_write(LOG_GAME, LOG_ERROR, "Failed to load effect instance %i (%i)", type, int(r));
+    }
+    if (loading_stopped(state)) return false;
     if (Result r = system_types_load(); r != RES_OK)
         log_write(LOG_GAME, LOG_ERROR, "Failed to load system instance (%i)", int(r));
+    if (loading_stopped(state)) return false;
     if (Result r = tech_load(); r != RES_OK) log_write(LOG_GAME, LOG_ERROR, "Failed to load tech instance (%i)", int(r));
+    if (loading_stopped(state)) return false;
     if (Result r = factory_init(); r != RES_OK)
         log_write(LOG_GAME, LOG_ERROR, "Failed to load factory instances (%i)", int(r));
+    if (loading_stopped(state)) return false;
     factory_acquire_group_all(0);   // every template's parameters and frame sizes
     if (Result r = factory_resolve_load_groups(); r != RES_OK)
         log_write(LOG_GAME, LOG_ERROR, "Failed to resolve factory instance load levels (%i)", int(r));
+    if (loading_stopped(state)) return false;
     distance_table_build();   // before any game starts: its distances below 400 a side are read from it
+    return true;
 }
 
 // What the worker leaves for the game thread: the cursor, and the first run for the Game's flags.
@@ -117,13 +146,15 @@ void loading_apply_volumes(Game *game) {
 
 void loading_run_steps(LoadingState *state) {
     Game *game = game_get();
+    if (loading_stopped(state)) return;
     load_cursor(state, game);
+    if (loading_stopped(state)) return;
     if (Result r = name_lists_load(game); r != RES_OK)
         log_write(LOG_GAME, LOG_ERROR, "Failed to load name lists (%i)", int(r));
+    if (loading_stopped(state)) return;
     if (Result r = records_load(game); r != RES_OK)
         log_write(LOG_GAME, LOG_ERROR, "Failed to load player records file (%i)", int(r));
-    load_control_assets();
-    load_game_tables();
+    if (!load_control_assets(state) || !load_game_tables(state) || loading_stopped(state)) return;
     if (prefs_load(game) != RES_OK) {
         records_set_default_colors(game);
         state->flags.fetch_or(LOADING_FIRST_RUN, std::memory_order_relaxed);
@@ -194,6 +225,7 @@ void loading_mode_draw(Graphics *graphics) {
 
 void loading_mode_leave() {
     if (g_state.thread) {
+        g_state.flags.fetch_or(LOADING_STOP, std::memory_order_relaxed);   // a worker still loading ends at its next step
         SDL_WaitThread(g_state.thread, nullptr);
         g_state.thread = nullptr;
     }

@@ -15,6 +15,11 @@
 //  - When the worker cannot be created, the steps run on the game thread in that update, so the
 //    mode still ends.
 //  - No step's failure stops the start-up: each is logged at GAME / ERROR and the next one runs.
+//  - Shut-down does: once the quit signal has come (Ctrl+C, SIGTERM) or the mode is left while the
+//    worker still runs (LOADING_STOP), the worker loads nothing more after the step under way (one
+//    font, one image type, one effect type, one table), logs "Init load thread stopped for
+//    shut-down", sets LOADING_STOPPED and ends as always. The process then shuts down in order at
+//    once instead of after every asset is loaded.
 //  - Game thread only, but for init_load_thread.
 #include <SDL.h>
 #include <atomic>
@@ -30,6 +35,8 @@ constexpr uint32_t LOADING_RUNNING   = 0x1;   // the worker runs (it clears this
 constexpr uint32_t LOADING_FADE_OUT  = 0x2;   // the fade-out has started
 constexpr uint32_t LOADING_STARTED   = 0x4;   // the worker has been started
 constexpr uint32_t LOADING_FIRST_RUN = 0x8;   // the worker found no preferences file
+constexpr uint32_t LOADING_STOP      = 0x10;  // the mode is left: the worker stops at its next step
+constexpr uint32_t LOADING_STOPPED   = 0x20;  // the worker stopped part-way for shut-down
 constexpr int32_t  LOADING_FADE_OUT_MS = 640;
 constexpr int32_t  LOADING_MARGIN = 8;        // pixels from the right and bottom edges
 constexpr const char *LOADING_TEXT = "Loading...";

@@ -60,14 +60,18 @@ Result records_parse(List<PlayerRecord> *list, Buffer *file) {
 }
 
 // Moves an unreadable "records.dat" out of the way before the shipped records stand in, so the
-// next records_save cannot overwrite the only copy.
-void records_keep_aside(const std::string &path) {
+// next records_save cannot overwrite the only copy. The name it now has waits in the Game for the
+// title to tell the player.
+void records_keep_aside(Game *game, const std::string &path) {
     std::string kept;
-    if (Result r = file_keep_aside(path.c_str(), &kept); r != RES_OK)
+    if (Result r = file_keep_aside(path.c_str(), &kept); r != RES_OK) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to keep unreadable player records \"%s\" aside (%i)", path.c_str(),
                   int(r));
-    else if (!kept.empty())
+    } else if (!kept.empty()) {
         log_write(LOG_GAME, LOG_WARN, "Unreadable player records kept as \"%s\"", kept.c_str());
+        const size_t slash = kept.find_last_of('/');
+        game->records_kept_as = slash == std::string::npos ? kept : kept.substr(slash + 1);
+    }
 }
 
 // The shipped records in place of unreadable ones.
@@ -187,7 +191,7 @@ Result records_load(Game *game) {
         if (r != RES_EMPTY_FILE && ::lstat(path.c_str(), &st) == 0) {   // an empty file holds nothing to lose
             // Something is there but cannot be read: a FIFO, no permission, a folder, a dangling link.
             log_write(LOG_GAME, LOG_ERROR, "Player records \"%s\" unreadable (%i)", path.c_str(), int(r));
-            records_keep_aside(path);
+            records_keep_aside(game, path);
             list_clear(list);
             records_use_shipped(game, list);
             return r;
@@ -207,7 +211,7 @@ Result records_load(Game *game) {
     buffer_free(file);
     if (res != RES_OK) {
         log_write(LOG_GAME, LOG_ERROR, "Player records \"%s\" unreadable (%i)", path.c_str(), int(res));
-        records_keep_aside(path);
+        records_keep_aside(game, path);
         records_use_shipped(game, list);
     }
     return res;

@@ -10,7 +10,8 @@
 //  - An unreadable "records.dat" (short, malformed, a FIFO, no permission; an empty one counts as
 //    missing) is never lost: it is moved aside (file_keep_aside: "records.dat.bad", or ".bad.1"
 //    and on when that is taken) before the shipped records stand in, so the next records_save
-//    cannot overwrite the only copy.
+//    cannot overwrite the only copy. The name it was kept under (no folder) stays in
+//    Game::records_kept_as until a screen has told the player and cleared it.
 //  - Ids drawn by records_add_new are non-zero and unique among the records.
 //  - Game thread only (the start-up loader thread runs records_load while nothing else reads it).
 //  - Result codes: RES_SHORT_BUFFER (-15) an entry or the count cut short; RES_MALFORMED (-23) a

@@ -20,8 +20,19 @@ bool went_down(const Input *in, int key) {
     return std::find(in->keys_went_down.begin(), in->keys_went_down.end(), key) != in->keys_went_down.end();
 }
 
-void press_key(Input *in, int key) {
+uint8_t shift_bit(int key) {
+    return key == INPUT_KEY_RSHIFT ? 1u : key == INPUT_KEY_LSHIFT ? 2u : 0u;
+}
+
+void press_key(Input *in, const SDL_keysym &sym) {
+    const int key = sym.sym;
     if (!key_in_range(in, key)) return;
+    // Up earlier in these events (or between the frames): this is a new press even when the
+    // previous frame still had the key down.
+    if (!in->keys[key] && in->previous_keys) in->previous_keys[key] = 0;
+    in->shifts_held = uint8_t(in->shifts_held | shift_bit(key));
+    const bool shift = in->shifts_held != 0 || (sym.mod & KMOD_SHIFT) != 0;
+    in->strokes.push_back({.key = key, .shift = shift ? 1 : 0});
     in->keys[key] = 1;
     std::erase(in->keys_up_next, key);
     if (!went_down(in, key)) in->keys_went_down.push_back(key);
@@ -30,6 +41,7 @@ void press_key(Input *in, int key) {
 // A key that went down within this poll's events stays down for this frame.
 void release_key(Input *in, int key) {
     if (!key_in_range(in, key)) return;
+    in->shifts_held = uint8_t(in->shifts_held & ~shift_bit(key));
     if (went_down(in, key)) {
         in->keys[key] = 1;
         if (std::find(in->keys_up_next.begin(), in->keys_up_next.end(), key) == in->keys_up_next.end())
@@ -55,7 +67,7 @@ void release_button(Input *in, uint8_t mask) {
 
 void handle_event(Input *in, const SDL_Event &ev) {
     switch (ev.type) {
-    case SDL_KEYDOWN: press_key(in, ev.key.keysym.sym); break;
+    case SDL_KEYDOWN: press_key(in, ev.key.keysym); break;
     case SDL_KEYUP: release_key(in, ev.key.keysym.sym); break;
     case SDL_MOUSEMOTION:
         in->mouse_x = ev.motion.x;
@@ -132,6 +144,11 @@ void input_poll() {
         }
     in->keys_up_next.clear();
     in->keys_went_down.clear();
+    in->strokes.clear();
+    in->strokes_taken = 0;
+    in->shifts_held = 0;
+    for (int key : {INPUT_KEY_RSHIFT, INPUT_KEY_LSHIFT})
+        if (key_in_range(in, key) && in->keys[key]) in->shifts_held = uint8_t(in->shifts_held | shift_bit(key));
 
     SDL_PumpEvents();
     SDL_Event ev;
@@ -194,6 +211,19 @@ int input_button_pressed(int button) {
 int input_wheel() {
     Input *in = input_get();
     return in ? in->wheel : 0;
+}
+
+int input_key_stroke_count() {
+    Input *in = input_get();
+    return in ? int(in->strokes.size()) : 0;
+}
+
+int input_take_key_stroke(InputKeyStroke *out) {
+    Input *in = input_get();
+    if (!in || in->strokes_taken >= in->strokes.size()) return 0;
+    if (out) *out = in->strokes[in->strokes_taken];
+    ++in->strokes_taken;
+    return 1;
 }
 
 const char *input_key_name(int key) {

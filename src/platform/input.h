@@ -10,11 +10,22 @@
 //  - A key or button that goes down and up within one frame's events counts as down for that
 //    frame and as up before the next one: a tap shorter than a frame is still a press, and taps
 //    in consecutive frames are one press each.
+//  - A key that went up in this frame's events and comes down again in them is pressed again.
+//  - Every key that goes down in this frame's events is also kept as a key stroke, in the order
+//    the events came, with the Shift state it went down with. A text field takes the strokes of
+//    its frame one by one, so that keys typed faster than the frames come are neither lost nor
+//    reordered and a capital keeps its Shift. Strokes that nobody took are dropped at the next poll.
 //  - Every other event is dropped, the window-close request included: closing the window does
 //    nothing, the game is left through its own menus.
 //  - Main thread only; no lock.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+struct InputKeyStroke {
+    int32_t key = 0;     // the key code that went down
+    int32_t shift = 0;   // 1 when a Shift key was down as it went down
+};
 
 struct Input {
     int32_t  key_count = 0;          // number of key codes the platform reports
@@ -29,6 +40,9 @@ struct Input {
     std::vector<int> keys_up_next;   // keys tapped this frame: released at the next poll
     uint8_t  buttons_went_down = 0;  // buttons that went down in this poll's events
     std::vector<int> keys_went_down; // keys that went down in this poll's events
+    std::vector<InputKeyStroke> strokes;   // this poll's key-down events, in their order
+    size_t   strokes_taken = 0;      // how many of them were taken
+    uint8_t  shifts_held = 0;        // while the events are taken: bit 0 right, bit 1 left Shift down
 };
 
 constexpr int INPUT_KEY_ESCAPE = 27;
@@ -59,6 +73,8 @@ void input_mouse_position(int *out_x, int *out_y);
 int  input_left_down();
 int  input_button_pressed(int button);       // 0 left, 1 middle, 2 right
 int  input_wheel();
+int  input_key_stroke_count();                        // key strokes of this frame, taken or not
+int  input_take_key_stroke(InputKeyStroke *out);      // 1 and the next untaken stroke; 0 when none is left
 
 const char *input_key_name(int key);         // label for hotkey hints; null when the key has none
 char        input_key_to_char(int key, int shift);   // US layout; 0 when the key types nothing

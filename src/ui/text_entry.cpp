@@ -94,6 +94,52 @@ void end_edit(Control *panel, bool accepted) {
     if (done) done(panel);
 }
 
+// One key typed into an editing field.
+void type_key(Control *panel, TextEntryState *s, int key, int shift) {
+    if (key == INPUT_KEY_ESCAPE) {
+        end_edit(panel, false);
+        return;
+    }
+    if (key == KEY_ENTER || key == KEY_KEYPAD_ENTER) {
+        if (s->valid) end_edit(panel, true);
+        return;
+    }
+    if (key == KEY_BACKSPACE) {
+        if (s->text.empty()) return;
+        if (s->replace) s->text.clear();
+        else s->text.pop_back();
+        s->replace = 0;
+    } else {
+        // A key that types nothing (a function key) leaves the text alone, even a text that the
+        // next key would replace.
+        const char c = input_key_to_char(key, shift);
+        if (c == 0) return;
+        if (s->replace) s->text.clear();
+        s->replace = 0;
+        if (s->max_length > 0 && int(s->text.size()) >= s->max_length) return;
+        s->text.push_back(c);
+    }
+    show_text(panel, s);
+
+    Control *accept = button_of(panel, TEXT_ENTRY_ACCEPT_ID);
+    if (accept) {
+        const bool off = (accept->flags & CTRL_DISABLED) && !(accept->flags & CTRL_DISABLE_TIMER);
+        if (off) {
+            bool passes = false;
+            if (s->require_text) passes = !blank(s->text);   // with both options this test alone decides
+            else if (s->require_change) passes = !s->changed;
+            if (passes) {
+                set_accept_enabled(accept, true);
+                s->valid = 1;
+            }
+        } else if (s->require_text && blank(s->text)) {
+            set_accept_enabled(accept, false);
+            s->valid = 0;
+        }
+    }
+    s->changed = 1;
+}
+
 }  // namespace
 
 TextEntryState *text_entry_state(Control *panel) {
@@ -210,49 +256,16 @@ void text_entry_begin_edit(Control *panel) { text_entry_build(panel); }
 void text_entry_on_key(Control *panel) {
     TextEntryState *s = text_entry_state(panel);
     if (!s || !s->editing) return;
-    const int key = panel->held_key;
-    if (key == INPUT_KEY_ESCAPE) {
-        end_edit(panel, false);
+    // Every key of this frame's events, in the order typed and with the Shift it was typed with;
+    // a key state set without events has only the held key. After a key that ends the edit the
+    // rest is left to whoever holds the keyboard next.
+    if (input_key_stroke_count() == 0) {
+        type_key(panel, s, panel->held_key, input_shift_down());
         return;
     }
-    if (key == KEY_ENTER || key == KEY_KEYPAD_ENTER) {
-        if (s->valid) end_edit(panel, true);
-        return;
-    }
-    if (key == KEY_BACKSPACE) {
-        if (s->text.empty()) return;
-        if (s->replace) s->text.clear();
-        else s->text.pop_back();
-        s->replace = 0;
-    } else {
-        // A key that types nothing (a function key) leaves the text alone, even a text that the
-        // next key would replace.
-        const char c = input_key_to_char(key, input_shift_down());
-        if (c == 0) return;
-        if (s->replace) s->text.clear();
-        s->replace = 0;
-        if (s->max_length > 0 && int(s->text.size()) >= s->max_length) return;
-        s->text.push_back(c);
-    }
-    show_text(panel, s);
-
-    Control *accept = button_of(panel, TEXT_ENTRY_ACCEPT_ID);
-    if (accept) {
-        const bool off = (accept->flags & CTRL_DISABLED) && !(accept->flags & CTRL_DISABLE_TIMER);
-        if (off) {
-            bool passes = false;
-            if (s->require_text) passes = !blank(s->text);   // with both options this test alone decides
-            else if (s->require_change) passes = !s->changed;
-            if (passes) {
-                set_accept_enabled(accept, true);
-                s->valid = 1;
-            }
-        } else if (s->require_text && blank(s->text)) {
-            set_accept_enabled(accept, false);
-            s->valid = 0;
-        }
-    }
-    s->changed = 1;
+    InputKeyStroke stroke;
+    while ((s = text_entry_state(panel)) && s->editing && input_take_key_stroke(&stroke))
+        type_key(panel, s, stroke.key, stroke.shift);
 }
 
 void text_entry_accept_button(Control *button) {

@@ -7,6 +7,8 @@
 //  - Options: 1 attention frame around the icon (with 2), 2 icon, 4 the first key replaces the
 //    whole text, 8 compact layout, 16 accept only after a key, 32 accept only with a non-blank text.
 //  - max_length counts characters (bytes); 0 or less means no limit.
+//  - Keys: every key stroke of the frame, in the order typed and each with its own Shift state
+//    (input_take_key_stroke), so that fast typing loses and reorders nothing.
 //  - Game thread only.
 #include <cstdint>
 #include <string>

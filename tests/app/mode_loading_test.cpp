@@ -1,7 +1,9 @@
 // The start-up loading mode: the worker's start, the hand-over bit, the 640 ms fade-out, the
-// title request, the inline fallback, and the command-line volume levels.
+// title request, the inline fallback, the stop at shut-down, and the command-line volume levels.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -9,6 +11,7 @@
 #include "effects/effect_beam.h"
 #include "effects/effect_fixture.h"
 #include "game/game.h"
+#include "game/game_loop.h"
 #include "game/tech.h"
 #include "systems/system.h"
 #include "world/factory.h"
@@ -18,6 +21,7 @@
 #include "platform/list.h"
 #include "platform/random.h"
 #include "support/state_guards.h"
+#include "support/wait_for.h"
 #include "ui/app_mode.h"
 #include "ui/control.h"
 #include "ui/control_minimap.h"
@@ -56,6 +60,18 @@ void drawing_steps(LoadingState *) {
     for (int i = 0; i < 4; ++i) g_worker_draws.push_back(random_raw());
 }
 
+// The real steps, begun only once the mode has been left (its leave waits for the worker).
+void real_steps_after_leave(LoadingState *state) {
+    while (!(state->flags.load(std::memory_order_relaxed) & LOADING_STOP))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    loading_run_steps(state);
+}
+
+// The quit signal a test gives the process, taken back however the test ends.
+struct QuitSignalBack {
+    ~QuitSignalBack() { game_clear_quit_signal(); }
+};
+
 int requested() { return app_mode_request(APP_MODE_COUNT); }   // 5 or more leaves the request as it is
 
 class LoadingMode : public EffectTest {
@@ -92,13 +108,31 @@ protected:
     }
     uint32_t flags() const { return loading_mode_state()->flags.load(std::memory_order_acquire); }
     void wait_until_done() {
-        for (int i = 0; i < 5000 && (flags() & LOADING_RUNNING); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)wait_for([this] { return !(flags() & LOADING_RUNNING); });
         ASSERT_FALSE(flags() & LOADING_RUNNING);
+    }
+    // The frames of the mode until it asks for the title (a hang guard of minutes: the real steps
+    // take over 20 s under a sanitizer on a loaded machine).
+    void frames_until_title() {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (requested() != APP_MODE_TITLE && std::chrono::steady_clock::now() < give_up) {
+            loading_mode_update(20);
+            loading_mode_draw(g);   // queued only: a replay re-attaches the screen the loader reads
+            gfx_queue_clear(g);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // An empty save folder of the test's own: the real steps read the preferences and the player
+    // records there, and must find none, whatever a player or an earlier test left elsewhere.
+    void own_save_folder() {
+        save_home_ = fresh_test_dir("loading_mode");
+        ::setenv("XDG_DATA_HOME", save_home_.c_str(), 1);
     }
 
     Game *game = nullptr;
     GameFieldsGuard fields_back_;   // the first-run flag the worker hands over
+    EnvGuard        save_home_back_{"XDG_DATA_HOME"};
+    std::string     save_home_;
 };
 
 TEST_F(LoadingMode, TheFirstFrameStartsTheWorkerAndOnlyTheFirst) {
@@ -222,6 +256,7 @@ TEST_F(LoadingMode, TheTextPulsesInTheBottomRightCorner) {
 }
 
 TEST_F(LoadingMode, TheRealStepsLoadTheGeneratedStoreWhileTheGameThreadDraws) {
+    own_save_folder();
     ASSERT_TRUE(open_generated_store());
     ASSERT_EQ(font_select_glyph_blit(4), RES_OK);
     const bool had_distances = distance_table_ready();
@@ -232,12 +267,7 @@ TEST_F(LoadingMode, TheRealStepsLoadTheGeneratedStoreWhileTheGameThreadDraws) {
     game->sound_volume = 99;
     game->help_topic = 7;
     loading_mode_enter();
-    for (int frame = 0; frame < 20000 && requested() != APP_MODE_TITLE; ++frame) {
-        loading_mode_update(20);
-        loading_mode_draw(g);   // queued only: a replay re-attaches the screen the loader reads
-        gfx_queue_clear(g);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    frames_until_title();
     EXPECT_EQ(requested(), APP_MODE_TITLE);
     EXPECT_EQ(effect_beam_style_frames(3), 6) << "the effect types were loaded";
     EXPECT_NE(minimap_frame(2), nullptr) << "the minimap's pictures";
@@ -246,6 +276,7 @@ TEST_F(LoadingMode, TheRealStepsLoadTheGeneratedStoreWhileTheGameThreadDraws) {
     EXPECT_EQ(game->music_volume, 76);
     EXPECT_EQ(game->sound_volume, 99);
     EXPECT_EQ(game->help_topic, 0);
+    EXPECT_FALSE(flags() & LOADING_STOPPED);
     game->music_override = -1;
     std::tie(game->music_volume, game->sound_volume, game->help_topic) = preferences;
     list_clear(game->player_records);   // the records it loaded: a later test adds its own
@@ -254,6 +285,51 @@ TEST_F(LoadingMode, TheRealStepsLoadTheGeneratedStoreWhileTheGameThreadDraws) {
     tech_free_all();
     system_types_free();
     if (!had_distances) distance_table_free();
+}
+
+// Ctrl+C or SIGTERM during start-up: the worker loads nothing more, ends as always (its bit cleared
+// last), and the process can shut down at once. Here the signal has come before the first step.
+TEST_F(LoadingMode, AQuitSignalStopsTheRealStepsBeforeTheirNextStep) {
+    own_save_folder();
+    ASSERT_TRUE(open_generated_store());
+    loading_mode_set_seams(nullptr);
+    list_clear(game->player_records);
+    const auto preferences = std::tuple{game->sound_volume, game->help_topic};
+    game->sound_volume = 99;
+    game->help_topic = 7;
+    QuitSignalBack signal_back;
+    game_signal_quit();
+    loading_mode_enter();
+    frames_until_title();
+    EXPECT_EQ(requested(), APP_MODE_TITLE) << "the worker still ends";
+    EXPECT_TRUE(flags() & LOADING_STOPPED);
+    EXPECT_EQ(game->cursors[0], nullptr) << "no cursor";
+    EXPECT_EQ(list_count(game->player_records), 0) << "no player records";
+    EXPECT_FALSE(game->flags & GAME_FLAG_FIRST_RUN) << "no preferences looked for";
+    EXPECT_EQ(game->sound_volume, 99);
+    EXPECT_EQ(game->help_topic, 7) << "the last step never ran";
+    std::tie(game->sound_volume, game->help_topic) = preferences;
+}
+
+// Shut-down leaves the mode while the worker still loads (the exit routine's leave waits for it):
+// the worker stops at its next step instead of loading every font, picture and factory first.
+TEST_F(LoadingMode, LeavingTheModeStopsAWorkerStillLoading) {
+    own_save_folder();
+    ASSERT_TRUE(open_generated_store());
+    const LoadingSeams seams{counted_thread, real_steps_after_leave};
+    loading_mode_set_seams(&seams);
+    list_clear(game->player_records);
+    const int help_topic = game->help_topic;
+    game->help_topic = 7;
+    loading_mode_enter();
+    loading_mode_update(20);
+    ASSERT_TRUE(flags() & LOADING_RUNNING);
+    loading_mode_leave();   // returns once the worker has ended
+    EXPECT_FALSE(flags() & LOADING_RUNNING);
+    EXPECT_TRUE(flags() & LOADING_STOPPED);
+    EXPECT_EQ(list_count(game->player_records), 0) << "no player records";
+    EXPECT_EQ(game->help_topic, 7) << "the last step never ran";
+    game->help_topic = help_topic;
 }
 
 TEST(LoadingVolumes, LevelsZeroToFiveSetTheVolumeAndOthersKeepThePreference) {

@@ -206,6 +206,38 @@ TEST_F(SignalWhileLoading, ALoaderStillPlayingAfterTheSoundStoppedEndsAndTheProc
     }
 }
 
+// Ctrl+C as the program starts (the signal comes once it has begun to log, before or while the
+// start-up loader runs): the loader loads nothing after the step under way and says so, and the
+// process shuts down in order with 0 instead of after every font, picture and factory is loaded.
+// An ordinary build loads everything in well under a second, so a test process that a busy machine
+// stalls that long may signal only after the loader is done: such a run still has to end cleanly,
+// and the program is started again, up to ten times, until one signal lands while it loads.
+TEST_F(SignalWhileLoading, CtrlCDuringStartUpStopsTheLoaderAndTheProcessExitsWithZero) {
+    bool stopped_once = false;
+    for (int attempt = 0; attempt < 10 && !stopped_once; ++attempt) {
+        std::filesystem::remove(dir + "/run.log");
+        std::filesystem::remove_all(dir + "/save");
+        ProgramOptions options = headless(dir);
+        options.environment.insert(options.environment.end(), {"XDG_DATA_HOME=" + dir + "/save", "ASTROVANE_LOG_LEVEL=6"});
+        options.signal_after_log_path = dir + "/run.log";
+        options.signal_after_log_text = "Begin operation";
+        options.signal_after_ms = 0;
+        options.signal_to_send = SIGINT;
+        const ProgramRun r = run_program(BINARY, {"--store-path", "store.dat", "--log-path", "run.log"}, options);
+        ASSERT_EQ(r.signal, 0) << "the signal was handled";
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string log = read_text_file(dir + "/run.log");
+        ASSERT_EQ(log.find("[ERROR]"), std::string::npos) << log;
+        const size_t stopped = log.find("Init load thread stopped for shut-down");
+        if (stopped == std::string::npos) continue;   // the signal came after the last step
+        stopped_once = true;
+        EXPECT_LT(stopped, log.find("End init load thread")) << log;
+        EXPECT_EQ(log.find("Application mode is now 2"), std::string::npos) << "no title: " << log;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/save/Astrovane/prefs.dat")) << "no preferences written";
+    }
+    EXPECT_TRUE(stopped_once) << "in ten runs, no signal stopped the start-up loader";
+}
+
 TEST_F(RunningProgram, VideoThatCannotStartIsAFatalError) {
     ProgramOptions options = headless(dir);
     options.environment = {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/save"};

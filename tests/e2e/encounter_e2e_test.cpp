@@ -166,7 +166,7 @@ TEST_F(EncounterEndToEnd, HomeFleetAtARivalSectorEngagesFightsAndTheSummaryLeads
     // The ships arrive; the day ends with the encounter, which holds the turn for the player.
     game.step(ENCOUNTER_ROAD, "Pass until the encounter");
     game.key("p");
-    ASSERT_TRUE(game.expect_log("arrived at the " + rival.name + " sector", 120)) << game.log();
+    ASSERT_TRUE(game.expect_log("arrived at the " + rival.name + " sector", 300)) << game.log();
     wait_for_days_to_stop(game);
     DecodedPng met = game.look();
     game.settle(met, map, 200);
@@ -180,7 +180,7 @@ TEST_F(EncounterEndToEnd, HomeFleetAtARivalSectorEngagesFightsAndTheSummaryLeads
 
     game.step(ENCOUNTER_ROAD, "the battle's screen");
     game.key("e");
-    ASSERT_TRUE(game.expect_log("Application mode is now 0", 60)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 0", 300)) << game.log();
     DecodedPng combat = game.look();
     game.settle(combat, WHOLE_SCREEN, 200);   // the battle's screen has come
     game.shot(ENCOUNTER_ROAD, "04_combat_mode");
@@ -221,7 +221,7 @@ TEST_F(EncounterEndToEnd, HomeFleetAtARivalSectorEngagesFightsAndTheSummaryLeads
     galaxy_road::wait_for_summary_cards(game);
     game.shot(ENCOUNTER_ROAD, "11_summary_cards");
     game.key("Return");
-    ASSERT_TRUE(game.expect_log("Application mode is now 3", 30, 2)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 3", 300, 2)) << game.log();
     enter_galaxy(game);
     game.shot(ENCOUNTER_ROAD, "12_back_on_the_star_map");
 

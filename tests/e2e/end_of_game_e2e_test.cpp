@@ -233,7 +233,7 @@ TEST_F(EndOfGameEndToEnd, AGameForcedToAWinnerEndsThroughResultsAndScoresToTheTi
 
     game.step(END_OF_GAME_ROAD, "Next Turn, END OF GAME");
     game.key("n");
-    ASSERT_TRUE(game.wait_for_log("Application mode is now 4", 60)) << game.log();
+    ASSERT_TRUE(game.wait_for_log("Application mode is now 4", 300)) << game.log();
     // The band opens in about 2 s and holds the whole title for 2.4 s: the screen is looked at
     // until it shows the band across the middle with the title in it.
     DecodedPng band;
@@ -274,7 +274,7 @@ TEST_F(EndOfGameEndToEnd, AGameForcedToAWinnerEndsThroughResultsAndScoresToTheTi
 
     game.step(END_OF_GAME_ROAD, "Main Menu, the title");
     game.key("Return");   // "Main Menu"
-    ASSERT_TRUE(game.expect_log("Application mode is now 2", 30, 2)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 2", 300, 2)) << game.log();
     galaxy_road::title_menu(game);
     game.shot(END_OF_GAME_ROAD, "06_title_again");
     finish(game);

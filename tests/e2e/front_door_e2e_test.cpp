@@ -201,7 +201,7 @@ TEST_F(FrontDoorEndToEnd, BootLogTitleOptionsHelpAboutNewPlayerStartThenQuitOnTh
         }, 60);
         // A slow program may still be revealing the backdrop when the menu shows; the options step
         // compares the screen with a picture of its own, so the backdrop must be at rest first.
-        EXPECT_TRUE(game.wait_for_log("Title revealed", 60)) << "the title's reveal ends";
+        EXPECT_TRUE(game.wait_for_log("Title revealed", 300)) << "the title's reveal ends";
         title = game.look();
         game.settle(title, {0, 0, 1024, 600}, 100);
         game.shot(FRONT_DOOR_ROAD, "03_title_with_menu");

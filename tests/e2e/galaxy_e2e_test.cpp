@@ -51,7 +51,7 @@ TEST_F(GalaxyEndToEnd, NewGameFiveTurnsPassStopThenASectorHoveredAndClicked) {
                 });
                 game.keep_look(GALAXY_ROAD, "02_computer_players_thinking");
                 EXPECT_GT(pixels_changed(start, busy, BUSY), 20) << "the busy picture at the bottom";
-                ASSERT_TRUE(game.expect_log("Add 1440 advance minutes", 30, day)) << game.log();
+                ASSERT_TRUE(game.expect_log("Add 1440 advance minutes", 300, day)) << game.log();
                 game.shot(GALAXY_ROAD, "03_day_in_progress");
             } else {
                 ASSERT_TRUE(next_turn(game)) << game.log();
@@ -78,7 +78,7 @@ TEST_F(GalaxyEndToEnd, NewGameFiveTurnsPassStopThenASectorHoveredAndClicked) {
         new_game(game);
         game.step(GALAXY_ROAD, "Pass");
         game.key("p");
-        ASSERT_TRUE(game.expect_log("Add 1440 advance minutes", 30, 3)) << game.log();
+        ASSERT_TRUE(game.expect_log("Add 1440 advance minutes", 300, 3)) << game.log();
         game.shot(GALAXY_ROAD, "05_passing_with_stop");
         const std::string autosave = save_home + "/Astrovane/auto.sav";
         ASSERT_TRUE(game.wait_until("the 14th day's autosave", [&] { return std::filesystem::exists(autosave); }, 120));

@@ -362,7 +362,7 @@ template <class MenuSpots>
     game.click(menu.save_game.x, menu.save_game.y);
     wait_for_new_screen(game, game_menu, "the save screen");
     game.click(menu.save.x, menu.save.y);
-    if (!game.expect_log("Game saved to \"" + path + "\"", 30)) return ::testing::AssertionFailure() << "no save " << path;
+    if (!game.expect_log("Game saved to \"" + path + "\"", 300)) return ::testing::AssertionFailure() << "no save " << path;
     if (!std::filesystem::exists(path)) return ::testing::AssertionFailure() << path << " is not written";
     DecodedPng back = game.wait_for_screen("the menu gone after the save", [](const DecodedPng &now) { return !game_menu_shown(now); });
     game.settle(back, {0, 40, GFX_WIDTH, GFX_HEIGHT - 40}, 100);
@@ -381,7 +381,7 @@ template <class MenuSpots>
     wait_for_new_screen(game, game_menu, "the question to exit", 400);
     game.shot(game.road(), shot);
     game.key("y");
-    if (!game.expect_log("Application mode is now 2", 60, titles + 1)) return ::testing::AssertionFailure() << "no title";
+    if (!game.expect_log("Application mode is now 2", 300, titles + 1)) return ::testing::AssertionFailure() << "no title";
     return ::testing::AssertionSuccess();
 }
 
@@ -411,8 +411,8 @@ bool load_from_title(GameWindow &game, const LoadSpots &load, const std::string 
     const DecodedPng question = wait_for_new_screen(game, picked, "the question before loading", 1000);
     if (!question_shot.empty()) game.keep_look(game.road(), question_shot);
     game.click(load.yes.x, load.yes.y);
-    if (!game.expect_log("Game load complete, result 0", 30, loads + 1) ||
-        !game.expect_log("Application mode is now 3", 60, galaxies + 1))
+    if (!game.expect_log("Game load complete, result 0", 300, loads + 1) ||
+        !game.expect_log("Application mode is now 3", 300, galaxies + 1))
         return false;
     DecodedPng map = game.look();
     game.settle(map, {0, 40, GFX_WIDTH, GFX_HEIGHT - 40}, 200);
@@ -481,7 +481,7 @@ protected:
         game.step(road, "Start, the star map");
         const int galaxies = GameWindow::occurrences(game.log(), "Application mode is now 3");
         game.key("s");
-        ASSERT_TRUE(game.expect_log("Application mode is now 3", 120, galaxies + 1)) << game.log();
+        ASSERT_TRUE(game.expect_log("Application mode is now 3", 300, galaxies + 1)) << game.log();
         enter_galaxy(game);
     }
     // The star map has come: its first frames drawn and the panels of the moment settled.
@@ -527,7 +527,7 @@ protected:
             ADD_FAILURE() << "road " << game.road() << " " << game.where() << ": Next Turn was not taken after 12 presses";
             return false;
         }
-        return game.expect_log("Add 1440 advance minutes", 60, days + 1);
+        return game.expect_log("Add 1440 advance minutes", 300, days + 1);
     }
     // Next Turn and the day it begins run out (see day_over()).
     static bool next_day(GameWindow &game) {

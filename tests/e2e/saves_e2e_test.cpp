@@ -89,8 +89,8 @@ TEST_F(SavesEndToEnd, SaveFromTheGalaxyMenuReadTheNewsLeaveForTheTitleAndLoadThe
         {0, 0, 1024, 768}, 5000, "the save screen in the menu");
     EXPECT_GT(pixels_changed(menu, save_screen, 0, 0, 1024, 768), 5000) << "the save screen in the menu";
     game.click(first.save.x, first.save.y);
-    ASSERT_TRUE(game.expect_log("Save game \"" + folder + "/000.sav\"", 10)) << game.log();
-    ASSERT_TRUE(game.expect_log("Game saved to \"" + folder + "/000.sav\"", 30)) << game.log();
+    ASSERT_TRUE(game.expect_log("Save game \"" + folder + "/000.sav\"", 300)) << game.log();
+    ASSERT_TRUE(game.expect_log("Game saved to \"" + folder + "/000.sav\"", 300)) << game.log();
     // "Game saved" shows in green a second after the save.
     game.wait_for_screen("\"Game saved\" in the menu", [](const DecodedPng &now) {
         return galaxy_road::Road::coloured(now, {0, 40, 512, 740}, 17, 209, 17, 24) > 60;
@@ -143,8 +143,8 @@ TEST_F(SavesEndToEnd, SaveFromTheGalaxyMenuReadTheNewsLeaveForTheTitleAndLoadThe
     galaxy_road::wait_for_new_screen(game, picked, "the question before loading", 1000);
     game.shot(SAVES_ROAD, "10_load_question");
     game.click(load.yes.x, load.yes.y);
-    ASSERT_TRUE(game.expect_log("Game load complete, result 0", 30)) << game.log();
-    ASSERT_TRUE(game.expect_log("Application mode is now 3", 60, 2)) << game.log();
+    ASSERT_TRUE(game.expect_log("Game load complete, result 0", 300)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 3", 300, 2)) << game.log();
     enter_galaxy(game);
     game.shot(SAVES_ROAD, "11_loaded_galaxy");
 
@@ -157,8 +157,8 @@ TEST_F(SavesEndToEnd, SaveFromTheGalaxyMenuReadTheNewsLeaveForTheTitleAndLoadThe
     game.shot_when_changed(SAVES_ROAD, "12_save_screen_with_a_save", menu_again, {0, 0, 1024, 768}, 5000,
                            "the save screen in the menu");
     game.click(again.save.x, again.save.y);
-    ASSERT_TRUE(game.expect_log("Save game \"" + folder + "/001.sav\"", 10)) << game.log();
-    ASSERT_TRUE(game.expect_log("Game saved to \"" + folder + "/001.sav\"", 30)) << game.log();
+    ASSERT_TRUE(game.expect_log("Save game \"" + folder + "/001.sav\"", 300)) << game.log();
+    ASSERT_TRUE(game.expect_log("Game saved to \"" + folder + "/001.sav\"", 300)) << game.log();
     const Kept resaved = kept_in(folder + "/001.sav");
     ASSERT_TRUE(resaved.read);
     EXPECT_EQ(resaved.date, saved.date);

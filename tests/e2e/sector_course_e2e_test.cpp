@@ -77,7 +77,7 @@ TEST_F(SectorCourseEndToEnd, HomeSectorMoveSetCourseHoverClickAndTheShipsArrive)
     game.step(SECTOR_COURSE_ROAD, "Pass until the ships arrive");
     const std::string arrived = "arrived at the " + target.name + " sector";
     game.key("p");
-    ASSERT_TRUE(game.expect_log(arrived, 90)) << "the ships reach " << target.name;
+    ASSERT_TRUE(game.expect_log(arrived, 300)) << "the ships reach " << target.name;
     game.key("s");
     wait_for_days_to_stop(game);
     game.shot(SECTOR_COURSE_ROAD, "06_arrived");

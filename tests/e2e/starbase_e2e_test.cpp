@@ -269,9 +269,9 @@ protected:
         game.move(at.x, at.y);
         const DecodedPng screen = game.resting(MAP_AREA, 100);
         game.click(at.x, at.y);
-        EXPECT_TRUE(game.expect_log("Queue sound " + std::to_string(sound) + ",", 30, before + 1)) << what;
+        EXPECT_TRUE(game.expect_log("Queue sound " + std::to_string(sound) + ",", 300, before + 1)) << what;
         if (!log_line.empty()) {
-            EXPECT_TRUE(game.expect_log(log_line, 30, lines + 1)) << what;
+            EXPECT_TRUE(game.expect_log(log_line, 300, lines + 1)) << what;
         }
         game.changed(screen, MAP_AREA, pixels, what);
     }

@@ -114,7 +114,7 @@ TEST_P(WholeRoadEndToEnd, FirstRunNewGameOrdersBattleSaveLoadAndAGameToItsEndThe
     // screen with a picture of its own, so the backdrop must be at rest first: a slow program may
     // still be revealing it when the menu shows.
     game.changed(help, {300, 100, 724, 600}, 20000, "the title revealed", 60);
-    EXPECT_TRUE(game.expect_log("Title revealed", 60));
+    EXPECT_TRUE(game.expect_log("Title revealed", 300));
     DecodedPng title = game.look();
     game.settle(title, {0, 0, 1024, 600}, 100);
     title = game.shot(road, "02_title_menu");
@@ -310,7 +310,7 @@ TEST_P(WholeRoadEndToEnd, FirstRunNewGameOrdersBattleSaveLoadAndAGameToItsEndThe
     EXPECT_GT(pixels_changed(met, dialog, 0, 40, 1024, 700), 3000) << "the encounter dialog with its battle map";
     game.step(road, "the battle");
     game.key("e");
-    ASSERT_TRUE(game.expect_log("Application mode is now 0", 60)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 0", 300)) << game.log();
     DecodedPng combat = game.look();
     game.settle(combat, WHOLE_SCREEN, 200);   // the battle's screen has come
     game.shot(road, "18_combat_mode");
@@ -333,7 +333,7 @@ TEST_P(WholeRoadEndToEnd, FirstRunNewGameOrdersBattleSaveLoadAndAGameToItsEndThe
     galaxy_road::wait_for_summary_cards(game);
     game.shot(road, "23_summary_cards");
     game.key("Return");   // "Continue"
-    ASSERT_TRUE(game.expect_log("Application mode is now 3", 30, 2)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 3", 300, 2)) << game.log();
     enter_galaxy(game);
     game.key("Escape");   // the news of the moment
     galaxy_road::rested(game);
@@ -394,7 +394,7 @@ TEST_P(WholeRoadEndToEnd, FirstRunNewGameOrdersBattleSaveLoadAndAGameToItsEndThe
     ASSERT_TRUE(galaxy_road::load_from_title(game, last, last.row_path)) << game.log();
     game.shot(road, "29_the_last_day");
     ASSERT_TRUE(next_turn(game)) << game.log();
-    ASSERT_TRUE(game.expect_log("Application mode is now 4", 60)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 4", 300)) << game.log();
     const DecodedPng band = game.watch_for_screen("END OF GAME's band across the middle", [](const DecodedPng &now) {
         return band_pixels(now, 0, 358, 1024, 410) > 44000;
     });
@@ -412,7 +412,7 @@ TEST_P(WholeRoadEndToEnd, FirstRunNewGameOrdersBattleSaveLoadAndAGameToItsEndThe
                                                      "the score table");
     EXPECT_GT(pixels_changed(results, scores, 495, 196, 947, 504), 5000) << "the score table replaces the map";
     game.key("Return");   // "Main Menu"
-    ASSERT_TRUE(game.expect_log("Application mode is now 2", 30, 4)) << game.log();
+    ASSERT_TRUE(game.expect_log("Application mode is now 2", 300, 4)) << game.log();
     galaxy_road::title_menu(game);
     game.shot(road, "33_title_after_the_end");
 

@@ -177,7 +177,7 @@ TEST_P(WindowEndToEnd, OpensItsWindowDrawsAndEndsCleanlyOnSigterm) {
         WindowShot title;
         double apart = 1.0;
         int changes = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         do {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             title = look(display, window, dir + "/title.png");
@@ -191,7 +191,7 @@ TEST_P(WindowEndToEnd, OpensItsWindowDrawsAndEndsCleanlyOnSigterm) {
         EXPECT_EQ(changes, 0) << "the corner shows the title's backdrop, the text gone";
     }
 
-    const ProgramRun ended = finish_program(pid, out_fd, err_fd, SIGTERM, 10000);
+    const ProgramRun ended = finish_program(pid, out_fd, err_fd, SIGTERM, 300000);   // a hang guard
     EXPECT_EQ(ended.signal, 0);
     EXPECT_EQ(ended.status, 0) << ended.err;
     // Start-up keeps only ERROR lines; a failed asset load is one of them.

@@ -52,7 +52,7 @@ protected:
         SCOPED_TRACE(what);
         const auto start = std::chrono::steady_clock::now();
         target->run(input.data(), input.size());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << what << " hung";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(5)) << what << " hung";
     }
     const FuzzTarget *target = nullptr;
     WorldHooksGuard   hooks_back_;   // a harness's set-up installs its own

@@ -252,6 +252,29 @@ TEST_F(RecordsFile, ASecondUnreadableFileKeepsTheFirstCopyToo) {
     EXPECT_EQ(read_whole(save.file("records.dat.bad.1")), (std::vector<uint8_t>{9, 9}));
 }
 
+// What the title tells the player: the name (no folder) an unreadable file now has, and nothing
+// when no file was moved: none there, an empty one, or a fresh copy read fine.
+TEST_F(RecordsFile, TheNameAnUnreadableFileWasKeptUnderWaitsToBeTold) {
+    ASSERT_EQ(records_load(game), RES_OK);
+    write_records({});
+    ASSERT_EQ(records_load(game), RES_OK);
+    EXPECT_EQ(game->records_kept_as, "") << "missing and empty files lose nothing";
+
+    write_records({0, 0, 1});
+    EXPECT_EQ(records_load(game), RES_SHORT_BUFFER);
+    EXPECT_EQ(game->records_kept_as, "records.dat.bad");
+    game->records_kept_as.clear();   // a screen told the player
+
+    ASSERT_EQ(records_save(game), RES_OK);
+    ASSERT_EQ(records_load(game), RES_OK);
+    EXPECT_EQ(game->records_kept_as, "") << "a good file is not news";
+
+    ASSERT_EQ(::unlink(save.file("records.dat").c_str()), 0);
+    ASSERT_EQ(::mkfifo(save.file("records.dat").c_str(), 0644), 0);   // there, but cannot be opened
+    EXPECT_NE(records_load(game), RES_OK);
+    EXPECT_EQ(game->records_kept_as, "records.dat.bad.1") << "the name it really has";
+}
+
 // Slot ids from a damaged "prefs.dat" name no record: each takes its slot's default when that
 // record exists and no other slot holds it, else no player, instead of leaving Start inert.
 TEST_F(RecordsFile, SlotIdsThatNameNoRecordTakeTheirDefaultOrNone) {

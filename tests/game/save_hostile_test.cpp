@@ -26,12 +26,13 @@ protected:
         folder = fresh_test_dir("save_hostile");
     }
 
-    // Runs `call` on a thread of its own; a call still blocked after five seconds is released by
-    // opening the FIFO for both ends, and fails the test.
+    // Runs `call` on a thread of its own; a call still blocked after five minutes (a hang guard: a
+    // sanitizer build on a loaded machine is slow, never that slow) is released by opening the FIFO
+    // for both ends, and fails the test.
     template <typename Call>
     void expect_returns(const char *what, const std::string &fifo, Call call) {
         auto done = std::async(std::launch::async, call);
-        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return done.get();
+        if (done.wait_for(std::chrono::minutes(5)) == std::future_status::ready) return done.get();
         const int release = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
         ADD_FAILURE() << what << " blocked on the FIFO";
         done.wait();

@@ -382,8 +382,11 @@ protected:
         return log;
     }
 
+    // The opener is a process of its own, slow to start on a loaded machine: a hang guard of minutes.
     static std::string wait_for(const std::string &path) {
-        for (int i = 0; i < 200 && !file_exists(path.c_str()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!file_exists(path.c_str()) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return read_text(path);
     }
 };

@@ -11,6 +11,7 @@
 #include <vector>
 #include "platform/graphics.h"
 #include "platform/draw_fixture.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ protected:
     }
     void start() {
         ASSERT_EQ(gfx_start_thread(g), RES_OK);
-        for (int i = 0; i < 500 && !gfx_thread_running(g); ++i) SDL_Delay(2);
+        (void)wait_for([this] { return gfx_thread_running(g) != 0; });
         ASSERT_EQ(gfx_thread_running(g), 1);
     }
     void stop() {

@@ -182,6 +182,70 @@ TEST_F(InputFrames, TwoTapsInARowAreTwoPressesAndAHeldButtonStillGoesUpAtOnce) {
     EXPECT_EQ(input_key_down('y'), 1);
 }
 
+TEST_F(InputFrames, KeyStrokesKeepTheOrderAndShiftOfTheirEventsForOneFrame) {
+    push_key(SDL_KEYDOWN, INPUT_KEY_LSHIFT);
+    push_key(SDL_KEYDOWN, 'q');
+    push_key(SDL_KEYUP, 'q');
+    push_key(SDL_KEYUP, INPUT_KEY_LSHIFT);
+    push_key(SDL_KEYDOWN, 'z');
+    push_key(SDL_KEYUP, 'z');
+    push_key(SDL_KEYDOWN, 400);   // never down: no stroke either
+    push_key(SDL_KEYDOWN, 'a');
+    input_poll();
+    ASSERT_EQ(input_key_stroke_count(), 4);
+    const std::pair<int, int> expected[] = {{INPUT_KEY_LSHIFT, 1}, {'q', 1}, {'z', 0}, {'a', 0}};
+    for (const auto &[key, shift] : expected) {
+        InputKeyStroke stroke;
+        ASSERT_EQ(input_take_key_stroke(&stroke), 1);
+        EXPECT_EQ(stroke.key, key);
+        EXPECT_EQ(stroke.shift, shift) << "key " << key;
+    }
+    EXPECT_EQ(input_take_key_stroke(nullptr), 0);
+    EXPECT_EQ(input_key_stroke_count(), 4) << "taken strokes still count for their frame";
+    int key = -1;
+    EXPECT_EQ(input_any_key_pressed(&key), 1);
+    EXPECT_EQ(key, INPUT_KEY_LSHIFT) << "the snapshot is as before: the highest code";
+
+    // A Shift held from an earlier frame, and one the platform reports only in the modifiers.
+    push_key(SDL_KEYDOWN, INPUT_KEY_RSHIFT);
+    input_poll();
+    push_key(SDL_KEYDOWN, 'b');
+    input_poll();
+    push_key(SDL_KEYUP, INPUT_KEY_RSHIFT);
+    SDL_Event with_mod{};
+    with_mod.type = with_mod.key.type = SDL_KEYDOWN;
+    with_mod.key.keysym.sym = SDLK_c;
+    with_mod.key.keysym.mod = KMOD_LSHIFT;
+    ASSERT_EQ(SDL_PushEvent(&with_mod), 0);
+    push_key(SDL_KEYDOWN, 'd');
+    input_poll();
+    InputKeyStroke stroke;
+    ASSERT_EQ(input_take_key_stroke(&stroke), 1);
+    EXPECT_EQ(stroke.key, 'c');
+    EXPECT_EQ(stroke.shift, 1);
+    ASSERT_EQ(input_take_key_stroke(&stroke), 1);
+    EXPECT_EQ(stroke.shift, 0) << "the Shift went up before 'd'";
+    input_poll();
+    EXPECT_EQ(input_key_stroke_count(), 0) << "strokes last one frame";
+}
+
+TEST_F(InputFrames, AHeldKeyLetGoAndPressedAgainInOneFramesEventsIsPressedAgain) {
+    push_key(SDL_KEYDOWN, 'k');
+    input_poll();
+    input_poll();
+    EXPECT_EQ(input_key_pressed('k'), 0);
+    push_key(SDL_KEYUP, 'k');
+    push_key(SDL_KEYDOWN, 'k');
+    input_poll();
+    EXPECT_EQ(input_key_down('k'), 1);
+    EXPECT_EQ(input_key_pressed('k'), 1);
+    int key = -1;
+    EXPECT_EQ(input_any_key_pressed(&key), 1);
+    EXPECT_EQ(key, 'k');
+    input_poll();
+    EXPECT_EQ(input_key_pressed('k'), 0) << "and held again from there";
+}
+
 TEST_F(InputFrames, WheelClicksSumWithinAFrameAndResetAfter) {
     push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_WHEELDOWN);
     push_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_WHEELDOWN);

@@ -25,7 +25,7 @@ TEST_F(SoundDevice, StartOpensTheDeviceAndTheThreadPlaysASoundToItsEnd) {
     sound_play(4);
     SoundChannel *c = &manager->channels[0];
     // The channel's flags clear before it drops its reference (outside the audio lock): wait for both.
-    EXPECT_TRUE(wait_for([&] { return c->flags.load() == 0 && sound_test_refcount(blip) == 1; }, 3000ms))
+    EXPECT_TRUE(wait_for([&] { return c->flags.load() == 0 && sound_test_refcount(blip) == 1; }))
         << "flags " << c->flags.load() << ", references " << sound_test_refcount(blip);
     EXPECT_EQ(sound_stop(), RES_OK);
     EXPECT_EQ(manager->flags.load() & SOUND_RUNNING, 0u);
@@ -36,7 +36,7 @@ TEST_F(SoundDevice, ShutdownWhilePlayingFreesEverything) {
     sound_test_install(14, sound_test_tone(3.0, 220));
     ASSERT_EQ(sound_start(), RES_OK);
     sound_play(14);
-    ASSERT_TRUE(wait_for([&] { return (manager->channels[0].flags.load() & SOUND_CHANNEL_HAS_DATA) != 0; }, 2000ms));
+    ASSERT_TRUE(wait_for([&] { return (manager->channels[0].flags.load() & SOUND_CHANNEL_HAS_DATA) != 0; }));
     sound_shutdown();
     EXPECT_EQ(sound_get(), nullptr);
     ASSERT_EQ(sound_init(), 0);   // the fixture shuts the fresh one down
@@ -51,7 +51,7 @@ TEST_F(SoundDevice, AChannelIsFreedOnlyWhileTheCallbackIsLockedOut) {
     sound_play(14);
     SoundChannel *c = &manager->channels[0];
     // Fully decoded (three chunks), so the passes that follow decode nothing.
-    ASSERT_TRUE(wait_for([&] { return (c->flags.load() & SOUND_CHANNEL_END_OF_STREAM) != 0; }, 2000ms));
+    ASSERT_TRUE(wait_for([&] { return (c->flags.load() & SOUND_CHANNEL_END_OF_STREAM) != 0; }));
 
     sound_fade_out_music();
     SDL_LockAudio();
@@ -62,7 +62,7 @@ TEST_F(SoundDevice, AChannelIsFreedOnlyWhileTheCallbackIsLockedOut) {
 
     EXPECT_TRUE(flags_while_locked & SOUND_CHANNEL_IN_USE) << "freed while the callback was locked out";
     EXPECT_TRUE(chunks_while_locked);
-    EXPECT_TRUE(wait_for([&] { return c->flags.load() == 0; }, 2000ms));
+    EXPECT_TRUE(wait_for([&] { return c->flags.load() == 0; }));
 }
 
 TEST_F(SoundDevice, PlaybackDisabledStillPlaysChannelsThrough) {
@@ -71,7 +71,7 @@ TEST_F(SoundDevice, PlaybackDisabledStillPlaysChannelsThrough) {
     ASSERT_EQ(sound_start(), RES_OK);
     EXPECT_TRUE(manager->flags.load() & SOUND_PLAYBACK_DISABLED);
     sound_play(4);
-    EXPECT_TRUE(wait_for([&] { return manager->channels[0].flags.load() == 0; }, 3000ms));
+    EXPECT_TRUE(wait_for([&] { return manager->channels[0].flags.load() == 0; }));
 }
 
 // With no device the game goes on silent: requests still take channels that nothing frees.
@@ -183,7 +183,7 @@ TEST_F(SoundDevice, ConcurrentRequestsLeaveNoChannelOrReferenceBehind) {
         for (const SoundChannel &c : manager->channels)
             if (c.flags.load() != 0) return false;
         return sound_test_refcount(blip) == 1 && sound_test_refcount(tune) == 1 && sound_test_refcount(other) == 1;
-    }, 10000ms));
+    }));
     EXPECT_EQ(sound_test_refcount(blip), 1);
     EXPECT_EQ(sound_test_refcount(tune), 1);
     EXPECT_EQ(sound_test_refcount(other), 1);

@@ -90,8 +90,9 @@ public:
         return true;
     }
 
-    // Ends the program: with signal 0 waits for it to leave on its own.
-    ProgramRun stop(int signal, int timeout_ms = 15000) {
+    // Ends the program: with signal 0 waits for it to leave on its own. The time limit is a hang
+    // guard (then SIGKILL), never a judge of how fast it shuts down.
+    ProgramRun stop(int signal, int timeout_ms = 300000) {
         if (pid_ <= 0) return {};
         keep_failure_screen();
         ProgramRun run = finish_program(pid_, out_fd_, err_fd_, signal, timeout_ms);
@@ -102,7 +103,7 @@ public:
     std::string log() const { return read_text_file(log_path_); }
 
     // Waits until the log holds `text` `count` times; false after `seconds`.
-    bool wait_for_log(const std::string &text, int seconds = 60, int count = 1) const {
+    bool wait_for_log(const std::string &text, int seconds = 300, int count = 1) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             if (occurrences(log(), text) >= count) return true;
@@ -131,7 +132,7 @@ public:
     }
 
     // Polls `ready` until it holds; false after `seconds`, with a failure naming the step and `what`.
-    bool wait_until(const std::string &what, const std::function<bool()> &ready, int seconds = 30) const {
+    bool wait_until(const std::string &what, const std::function<bool()> &ready, int seconds = 300) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             if (ready()) return true;
@@ -142,7 +143,7 @@ public:
         return false;
     }
     // The same for the log: `text` at least `count` times.
-    bool expect_log(const std::string &text, int seconds = 60, int count = 1) const {
+    bool expect_log(const std::string &text, int seconds = 300, int count = 1) const {
         return wait_until("the log line \"" + text + "\"" + (count > 1 ? " (" + std::to_string(count) + " times)" : ""),
                           [&] { return occurrences(log(), text) >= count; }, seconds);
     }
@@ -163,7 +164,7 @@ public:
     // Screenshots until `ready` holds for one; that one, or (after `seconds`, with a failure naming
     // the step and `what`) the last.
     DecodedPng wait_for_screen(const std::string &what, const std::function<bool(const DecodedPng &)> &ready,
-                               int seconds = 30) const {
+                               int seconds = 300) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         DecodedPng now;
         for (;;) {
@@ -182,7 +183,7 @@ public:
     // the one it accepted (or, after a failure naming the step, `what` and the screenshots taken,
     // the last) is what keep_look() keeps.
     DecodedPng watch_for_screen(const std::string &what, const std::function<bool(const DecodedPng &)> &ready,
-                                int seconds = 30, int lanes = 3) const {
+                                int seconds = 300, int lanes = 3) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::mutex lock;
         DecodedPng kept;
@@ -243,7 +244,7 @@ public:
     // frames come; then the moment a control that has just shown takes no input is let pass. After
     // `seconds` the last screen is taken and a failure names the step and `what`.
     DecodedPng shot_when_changed(const std::string &road, const std::string &name, const DecodedPng &before,
-                                 ScreenBox box, int pixels, const std::string &what, int seconds = 30) const {
+                                 ScreenBox box, int pixels, const std::string &what, int seconds = 300) const {
         road_ = road;
         DecodedPng now = wait_for_screen(what, [&](const DecodedPng &png) { return pixels_changed(before, png, box) > pixels; },
                                          seconds);
@@ -256,7 +257,7 @@ public:
     // The same without keeping it: the screen once `box` differs from `before` in more than `pixels`
     // pixels and has come to rest, then the moment a control that has just shown takes no input.
     DecodedPng changed(const DecodedPng &before, ScreenBox box, int pixels, const std::string &what,
-                       int seconds = 30) const {
+                       int seconds = 300) const {
         DecodedPng now = wait_for_screen(what, [&](const DecodedPng &png) { return pixels_changed(before, png, box) > pixels; },
                                          seconds);
         settle(now, box, std::max(20, pixels / 20));
@@ -275,7 +276,7 @@ public:
     // A click whose effect shows in `box`: the pointer rests on the point (a hover's highlight is
     // drawn before the screen is taken), the click, then the screen waited for as changed() waits.
     DecodedPng click_for(int x, int y, const std::string &what, ScreenBox box = WHOLE_SCREEN, int pixels = 200,
-                         int seconds = 30) const {
+                         int seconds = 300) const {
         move(x, y);
         const DecodedPng before = resting(box, std::max(20, pixels / 20));
         click(x, y);
@@ -284,7 +285,7 @@ public:
 
     // A key whose effect shows in `box`, waited for as changed() waits.
     DecodedPng key_for(const std::string &name, const std::string &what, ScreenBox box = WHOLE_SCREEN, int pixels = 200,
-                       int seconds = 30) const {
+                       int seconds = 300) const {
         const DecodedPng before = resting(box, std::max(20, pixels / 20));
         key(name);
         return changed(before, box, pixels, what, seconds);

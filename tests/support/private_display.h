@@ -47,7 +47,8 @@ public:
         }
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        // Hang guards of minutes: a server started beside a whole suite on a loaded machine is slow.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
             if (::poll(&p, 1, 200) > 0) {
                 char c[16];
@@ -61,7 +62,8 @@ public:
         if (number.empty()) return "Xvfb reported no display";
         display_ = ":" + number;
         // The display number comes before the server takes connections everywhere: wait for one.
-        for (int i = 0; i < 100; ++i) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+             std::chrono::steady_clock::now() < until;) {
             if (tool({"xdotool", "getdisplaygeometry"}).status == 0) return "";
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -88,8 +90,8 @@ private:
 };
 
 // The id of the window titled "Astrovane", waiting up to `seconds` for it; empty when none came.
-// Generous by default: CI runs the end-to-end tests beside the whole suite on a loaded machine.
-inline std::string wait_for_game_window(const PrivateDisplay &display, int seconds = 40) {
+// A hang guard: CI runs the end-to-end tests beside the whole suite on a loaded machine.
+inline std::string wait_for_game_window(const PrivateDisplay &display, int seconds = 300) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         const ProgramRun found = display.tool({"xdotool", "search", "--name", "^Astrovane$"});

@@ -22,7 +22,9 @@ struct ProgramOptions {
     std::string              signal_after_log_path, signal_after_log_text;
     int                      log_wait_ms = 300000;
     int                      signal_to_send = 15;
-    int                      timeout_ms = 20000;     // then SIGKILL
+    // Then SIGKILL: a hang guard, never a judge of speed (a start-up under a sanitizer on a loaded
+    // machine has taken over 20 s).
+    int                      timeout_ms = 300000;
 };
 
 // argv[0] is the program path itself.

@@ -16,6 +16,7 @@
 #include "ui/app_mode.h"
 #include "ui/game_controls.h"
 #include "ui/panel.h"
+#include "support/wait_for.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(ModeSwitch, SwitchWaitsUntilTheGraphicsThreadHasRunTheQueuedFrame) {
     app_mode_get(2)->leave = leave_checking_frame;
     Graphics *g = gfx_get();
     ASSERT_EQ(gfx_start_thread(g), RES_OK);
-    for (int i = 0; i < 500 && !gfx_thread_running(g); ++i) SDL_Delay(2);
+    ASSERT_TRUE(wait_for([g] { return gfx_thread_running(g); }));
     gfx_queue_lock(g);
     ASSERT_EQ(gfx_queue_command(g, slow_command, nullptr, 0), RES_OK);
     gfx_queue_unlock(g);

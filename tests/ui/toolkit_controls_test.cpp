@@ -299,6 +299,135 @@ TEST_F(TextEntry, TheCursorStaysInViewOfALongText) {
     EXPECT_EQ(view->w, text_entry_state(field)->view_width);
 }
 
+// Keys through the real event path: what a player types faster than the frames come arrives in
+// the events of one poll.
+int g_hotkeys[2] = {0, 0};
+void hotkey_x(Control *) { ++g_hotkeys[0]; }
+void hotkey_y(Control *) { ++g_hotkeys[1]; }
+
+class TypedBurst : public TextEntry {
+protected:
+    void SetUp() override {
+        TextEntry::SetUp();
+        g_hotkeys[0] = g_hotkeys[1] = 0;
+        SDL_Event stale;
+        while (SDL_PollEvent(&stale) > 0) {}
+    }
+    static void key_event(Uint8 type, int key) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.key.type = type;
+        ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.sym = static_cast<SDLKey>(key);
+        ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    }
+    static void stroke(int key) {
+        key_event(SDL_KEYDOWN, key);
+        key_event(SDL_KEYUP, key);
+    }
+    // Each character as its key going down and up; a capital inside a Shift that goes down
+    // just before it and up just after.
+    static void queue_text(const char *text) {
+        for (const char *c = text; *c; ++c) {
+            const bool capital = *c >= 'A' && *c <= 'Z';
+            if (capital) key_event(SDL_KEYDOWN, INPUT_KEY_LSHIFT);
+            stroke(capital ? *c + 32 : *c);
+            if (capital) key_event(SDL_KEYUP, INPUT_KEY_LSHIFT);
+        }
+    }
+    // One frame of the game loop: the poll takes the events, then the control pass.
+    static void poll_frame() {
+        input_poll();
+        game_update_controls(game(), 20);
+    }
+    static Control *hotkey_control(int key, ControlFn fn, int y) {
+        Control *c = add_top(control_create(CONTROL_TEXT), 0, y);
+        c->hotkey = key;
+        c->on_key = fn;
+        return c;
+    }
+};
+
+TEST_F(TypedBurst, EveryKeyOfOneFrameIsTypedInOrderWithTheShiftItWasTypedWith) {
+    Control *field = make("", 0);
+    text_entry_begin_edit(field);
+    queue_text("Vera Quill");
+    poll_frame();
+    EXPECT_STREQ(text_entry_get_text(field), "Vera Quill");
+    poll_frame();
+    EXPECT_STREQ(text_entry_get_text(field), "Vera Quill") << "a frame without events types nothing";
+
+    // Shift let go before the letter within the same events: a small letter.
+    key_event(SDL_KEYDOWN, INPUT_KEY_RSHIFT);
+    key_event(SDL_KEYUP, INPUT_KEY_RSHIFT);
+    stroke('x');
+    poll_frame();
+    EXPECT_STREQ(text_entry_get_text(field), "Vera Quillx");
+
+    // A letter held into the next frame, then let go and typed again in that frame's events.
+    key_event(SDL_KEYDOWN, 'o');
+    poll_frame();
+    key_event(SDL_KEYUP, 'o');
+    stroke('o');
+    poll_frame();
+    EXPECT_STREQ(text_entry_get_text(field), "Vera Quillxoo");
+}
+
+TEST_F(TypedBurst, BackspaceAndEnterActInTheirPlaceAndKeysAfterTheEditReachNoHotkey) {
+    hotkey_control('h', hotkey_x, 100);
+    Control *field = make("Nova", TEXT_ENTRY_REQUIRE_CHANGE);
+    text_entry_begin_edit(field);
+    // The Enter comes after the first key: the accept button is on by then.
+    queue_text("x");
+    stroke(KEY_BACKSPACE);
+    queue_text("k");
+    stroke(KEY_ENTER);
+    queue_text("h");
+    poll_frame();
+    EXPECT_FALSE(text_entry_is_editing(field));
+    EXPECT_EQ(g_accepted, 1);
+    EXPECT_STREQ(text_entry_get_text(field), "Novak");
+    EXPECT_EQ(g_hotkeys[0], 0) << "the key came while the field held the keyboard";
+    poll_frame();
+    EXPECT_STREQ(text_entry_get_text(field), "Novak");
+    EXPECT_EQ(g_hotkeys[0], 0);
+}
+
+TEST_F(TypedBurst, WithoutAFieldAHotkeyFiresOncePerPress) {
+    hotkey_control('x', hotkey_x, 100);
+    hotkey_control('y', hotkey_y, 150);
+    queue_text("xx");
+    poll_frame();
+    EXPECT_EQ(g_hotkeys[0], 1) << "two taps within one frame are one press";
+    poll_frame();
+    EXPECT_EQ(g_hotkeys[0], 1);
+    stroke('y');
+    poll_frame();
+    EXPECT_EQ(g_hotkeys[1], 1);
+    EXPECT_EQ(g_hotkeys[0], 1);
+
+    // Held into the next frame, then let go and pressed again within that frame's events.
+    key_event(SDL_KEYDOWN, 'x');
+    poll_frame();
+    EXPECT_EQ(g_hotkeys[0], 2);
+    key_event(SDL_KEYUP, 'x');
+    key_event(SDL_KEYDOWN, 'x');
+    poll_frame();
+    EXPECT_EQ(g_hotkeys[0], 3);
+    key_event(SDL_KEYUP, 'x');
+    poll_frame();
+    EXPECT_EQ(g_hotkeys[0], 3);
+
+    // A field that edits keeps every key of its frames from the hotkeys.
+    Control *field = make("", 0);
+    text_entry_begin_edit(field);
+    queue_text("yx");
+    poll_frame();
+    EXPECT_STREQ(text_entry_get_text(field), "yx");
+    EXPECT_EQ(g_hotkeys[0], 3);
+    EXPECT_EQ(g_hotkeys[1], 1);
+}
+
 // ---- Transfer slider --------------------------------------------------------------------------------
 
 class TransferSlider : public UiTest {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "game/game.h"
 #include "platform/colour_fade.h"
+#include "screens/combat/combat_screen.h"
 #include "ui/panel.h"
 #include "world/object.h"
 #include "world/object_map.h"
@@ -33,6 +34,13 @@ inline GameObject *find_on_map(ObjectMap *map, uint64_t id) {
 inline bool is_ui_players(const GameObject *obj) {
     const Game *g = game_get();
     return obj && g && g->ui_player_id != 0 && obj->owner_id == g->ui_player_id;
+}
+
+// The AI worker is planning: the game thread leaves the model alone until it is done.
+inline bool ai_planning() {
+    const CombatScreen *s = combat_screen();
+    const uint32_t f = s->flags.load(std::memory_order_acquire);
+    return (f & COMBAT_FLAG_AI_STARTED) && !(f & COMBAT_FLAG_AI_DONE) && s->ai_thread;
 }
 
 }  // namespace combat_detail

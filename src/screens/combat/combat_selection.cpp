@@ -4,7 +4,8 @@
 // opens, the missile warning with its target marker, and placing a popup beside an object.
 //  - An object panel is a top-level panel with one of the object panel ids; the stack records the
 //    order they were opened in, the panels below the top are disabled until the top one goes.
-//  - Game thread only.
+//  - Game thread only. While the AI worker plans, a selection change writes no ship: the hit flash
+//    that a deselection ends is ended once the worker is done.
 #include <algorithm>
 #include <vector>
 
@@ -112,6 +113,23 @@ void grow_in(Control *panel, int from, int ms) {
 
 void centre_on_screen(Control *panel) {
     control_set_position(panel, ui_screen_width() / 2 - panel->w / 2, ui_screen_height() / 2 - panel->h / 2);
+}
+
+// ---- The hit flash a deselection ends ----
+
+// Ships deselected while the AI worker planned, by id: the worker may be reading their flags
+// word, so their hit flash ends at the first selection change after it is done.
+std::vector<uint64_t> g_flash_to_end;
+
+void end_hit_flash(Ship *ship) {
+    if (ship->hit_display_ms <= 0) ship->ship_flags &= ~SHIP_FLAG_SHIELD_DISPLAY;
+}
+
+void end_deferred_hit_flashes() {
+    if (g_flash_to_end.empty() || combat_detail::ai_planning()) return;
+    for (uint64_t id : g_flash_to_end)
+        if (Ship *ship = ship_of(combat_detail::find_on_map(combat_map(), id))) end_hit_flash(ship);
+    g_flash_to_end.clear();
 }
 
 void hide_hover_popup_of(const GameObject *object) {
@@ -267,12 +285,15 @@ Control *combat_find_unit_status() { return shown_object_panel(COMBAT_ID_UNIT_ST
 
 void combat_select_object(GameObject *object) {
     CombatScreen *s = combat_screen();
+    end_deferred_hit_flashes();
     if (object == s->selected) return;
     if (GameObject *old = s->selected) {
         s->selected = nullptr;
-        if (old->kind == OBJECT_SHIP) {
-            Ship *ship = static_cast<Ship *>(old);
-            if (ship->hit_display_ms <= 0) ship->ship_flags &= ~SHIP_FLAG_SHIELD_DISPLAY;
+        // The selection is the screen's own; the hit flash it ends is the ship's, not to be
+        // written while the worker plans (a click on the turn-order strip comes at any time).
+        if (Ship *ship = ship_of(old)) {
+            if (combat_detail::ai_planning()) g_flash_to_end.push_back(ship->id);
+            else end_hit_flash(ship);
         }
         object_release(old);
     }

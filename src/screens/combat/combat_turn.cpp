@@ -67,11 +67,7 @@ bool is_escaping(const GameObject *obj) {
 
 bool map_is_busy(const ObjectMap *map) { return map && (map->flags & MAP_BUSY); }
 
-// The worker is planning: the game thread leaves the model alone.
-bool ai_planning() {
-    const uint32_t f = flags();
-    return (f & COMBAT_FLAG_AI_STARTED) && !(f & COMBAT_FLAG_AI_DONE) && combat_screen()->ai_thread;
-}
+using combat_detail::ai_planning;
 
 void release_ref(GameObject **slot) {
     if (!*slot) return;

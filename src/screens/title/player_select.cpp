@@ -72,11 +72,15 @@ void fade_entry(Control *entry) {
     control_fade_out(entry, FADE_MS);
 }
 
-// Closes the name entry without an answer: the selection goes back to the row chosen before.
+// Closes the name entry without an answer: the selection goes back to the row chosen before, or
+// to the name accepted before when the entry was opened to type it anew.
 void close_entry_keeping_previous(Control *dialog, PlayerSelectState *s, Control *entry) {
     s->entry_open = 0;
     s->selected = s->previous;
-    if (const PlayerRecord *record = player_select_record_at(s, s->selected)) show_name(dialog, s, record->name.c_str());
+    if (const PlayerRecord *record = player_select_record_at(s, s->selected))
+        show_name(dialog, s, record->name.c_str());
+    else if (s->human && s->name_entered)
+        show_name(dialog, s, s->typed_name.c_str());
     show_icon_and_swatch(dialog, true);
     fade_entry(entry);
 }
@@ -359,7 +363,10 @@ void player_select_on_row_click(Control *row) {
     if (!s || !rp) return;
     const int r = rp->value;
     if (r != -1) s->reopen = 0;   // only the create row reopens its own selection
-    if (r == s->selected && !s->reopen) return;
+    // The human list's create row opens the entry whenever it is shut, also while the row holds a
+    // name accepted before: a mistyped name is typed again there.
+    const bool retype = s->human && r == -1 && !s->entry_open;
+    if (r == s->selected && !s->reopen && !retype) return;
     player_select_close_confirmation(dialog, 100);
     s->reopen = 0;
     const PlayerRecord *record = player_select_record_at(s, r);

@@ -2,6 +2,7 @@
 // into the galaxy mode and the two loader threads.
 #include "screens/title/title_mode.h"
 
+#include <cstdio>
 #include <new>
 
 #include "game/game.h"
@@ -76,6 +77,16 @@ void open_help_over_menu() {
     set_menu_enabled(false);
 }
 
+// Player records that could not be read at start-up were kept aside and the shipped ones stand in:
+// the menu says so once, so that the player's own names vanishing is not a mystery.
+void tell_records_kept_aside(Game *game, Control *menu) {
+    if (!menu || game->records_kept_as.empty()) return;
+    char text[160];
+    std::snprintf(text, sizeof text, TITLE_RECORDS_KEPT_FORMAT, game->records_kept_as.c_str());
+    game_menu_show_error(menu, text);
+    game->records_kept_as.clear();
+}
+
 void place_menu(Control *menu) { control_set_position(menu, (ui_screen_width() - menu->w) / 2, TITLE_MENU_Y); }
 
 void join_loader() {
@@ -84,10 +95,14 @@ void join_loader() {
     g_title.loader = nullptr;
 }
 
+SDL_Thread *sdl_create_thread(int (*body)(void *), void *arg) { return SDL_CreateThread(body, arg); }
+
+TitleThreadCreator *g_create_thread = sdl_create_thread;
+
 // Starts a loader thread with a seed drawn here; false when SDL cannot create it.
 bool start_loader(int (*body)(void *), const char *name) {
     g_title.loader_seed = random_worker_seed();
-    g_title.loader = SDL_CreateThread(body, nullptr);
+    g_title.loader = g_create_thread(body, nullptr);
     if (g_title.loader) return true;
     log_write(LOG_GAME, LOG_ERROR, "Failed to create %s load thread", name);
     return false;
@@ -232,13 +247,17 @@ bool step_wipe(int32_t ms) {
 
 void start_galaxy_load() {
     join_loader();
-    if (!start_loader(title_galaxy_load_thread, "galaxy")) set(TITLE_GALAXY_FAILED);
+    if (start_loader(title_galaxy_load_thread, "galaxy")) return;
+    // No thread, so no new game either: the request ends here, or the next load would make one.
+    if (has(TITLE_GENERATE)) set(TITLE_NEW_GAME_FAILED);
+    clear(TITLE_GENERATE);
+    set(TITLE_GALAXY_FAILED);
 }
 
 // Back to the title after a galaxy load that failed: a fresh menu that says what failed.
 void return_from_failed_load() {
     const bool new_game = has(TITLE_NEW_GAME_FAILED);
-    clear(TITLE_GALAXY_LOADED | TITLE_GALAXY_FAILED | TITLE_NEW_GAME_FAILED);
+    clear(TITLE_GALAXY_LOADED | TITLE_GALAXY_FAILED | TITLE_NEW_GAME_FAILED | TITLE_GENERATE);
     if (Control *menu = title_menu_create())
         game_menu_show_error(menu, new_game ? TITLE_ERROR_NEW_GAME : TITLE_ERROR_LOADING);
     clear(TITLE_LEAVING);
@@ -347,6 +366,10 @@ void draw_stripes(Graphics *g) {
 
 TitleState *title_state() { return &g_title; }
 
+void title_set_thread_creator(TitleThreadCreator *creator) {
+    g_create_thread = creator ? creator : sdl_create_thread;
+}
+
 void title_tile_free(TitleTile *tile) {
     if (!tile) return;
     colour_fade_free(tile->colour);
@@ -359,7 +382,8 @@ void title_enter() {
     game->flags &= ~GAME_FLAG_NO_CURSOR;
     game_setup_defaults(game);
 
-    title_menu_create();
+    Control *menu = title_menu_create();
+    tell_records_kept_aside(game, menu);
 
     // The in-game pictures of the templates are not needed while the title shows.
     factory_release_all_groups(FACTORY_GROUP_FRAMES);
@@ -599,13 +623,11 @@ int title_galaxy_load_thread(void *) {
     random_seed(g_title.loader_seed);
     log_write(LOG_GAME, LOG_DEBUG, "Begin galaxy load thread");
     Result r = RES_OK;
-    if (has(TITLE_GENERATE)) {
+    const bool generating = has(TITLE_GENERATE);
+    if (generating) {
         r = game_new(game_get());
         clear(TITLE_GENERATE);
-        if (r != RES_OK) {
-            log_write(LOG_GAME, LOG_ERROR, "New game generation failed (%i)", int(r));
-            set(TITLE_NEW_GAME_FAILED);   // before the completion bit below
-        }
+        if (r != RES_OK) log_write(LOG_GAME, LOG_ERROR, "New game generation failed (%i)", int(r));
     }
     if (r == RES_OK) {
         r = sound_load_id(SOUND_MUSIC_GALAXY);
@@ -618,6 +640,7 @@ int title_galaxy_load_thread(void *) {
         log_write(LOG_GAME, LOG_DEBUG, "End galaxy load thread");
         set(TITLE_GALAXY_LOADED);
     } else {
+        if (generating) set(TITLE_NEW_GAME_FAILED);   // before the completion bit below
         log_write(LOG_GAME, LOG_ERROR, "Failed to initiate new game");
         log_write(LOG_GAME, LOG_DEBUG, "End galaxy load thread");
         set(TITLE_GALAXY_FAILED);

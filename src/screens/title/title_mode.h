@@ -7,7 +7,8 @@
 //    stripes to the transition background, the galaxy load thread generates the new game (or just
 //    loads what the galaxy screen needs after a load) while "Loading..." pulses, then a second wipe
 //    to the galaxy background and the galaxy mode is requested. A failed galaxy load returns to the
-//    title with a fresh menu that says "Error loading game".
+//    title with a fresh menu that says "Error loading game", or "Error starting new game" when a new
+//    game was asked for; either way the request is over, and the next Start or Load begins afresh.
 //  - Two worker threads: the title load thread (logo pictures, title music) and the galaxy load
 //    thread. Each is seeded with a draw the game thread makes when it starts it, sets its completion
 //    bit in TitleState::flags as its last write (fetch_or, release) and is joined before the next one
@@ -88,6 +89,8 @@ constexpr int32_t TITLE_MENU_Y         = 330;
 constexpr int     TITLE_HELP_KEY       = '/';
 constexpr const char *TITLE_ERROR_LOADING = "Error loading game";
 constexpr const char *TITLE_ERROR_NEW_GAME = "Error starting new game";
+// The menu's word on player records that could not be read (the name they were kept under).
+constexpr const char *TITLE_RECORDS_KEPT_FORMAT = "Player records could not be read - kept as \"%s\"";
 
 struct TitleTile {
     int32_t     x = 0, y = 0;
@@ -118,6 +121,11 @@ struct TitleState {
 
 void        title_mode_init(AppMode *mode);   // fills enter, leave, update and draw
 TitleState *title_state();
+
+// What starts the two loader threads (SDL_CreateThread unless replaced; null puts it back). A null
+// thread is a thread that could not be created.
+using TitleThreadCreator = SDL_Thread *(int (*)(void *), void *);
+void title_set_thread_creator(TitleThreadCreator *creator);
 
 void title_enter();
 void title_leave();

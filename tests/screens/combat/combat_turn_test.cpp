@@ -4,8 +4,10 @@
 #include "combat_test_support.h"
 
 #include <atomic>
+#include <chrono>
 
 #include "game/encounter.h"
+#include "screens/combat/combat_panels.h"
 #include "world/object_methods.h"
 #include "world/shot.h"
 
@@ -147,7 +149,9 @@ ObjectActFn *g_real_plan = nullptr;
 Result watching_plan(GameObject *actor) {
     const Ship *ship = static_cast<const Ship *>(actor);
     const uint32_t flags = actor->flags, ship_flags = ship->ship_flags;
-    for (int waited = 0; g_frames_run.load() < g_frames_wanted.load() && waited < 5000; ++waited) {
+    // A hang guard of minutes: the frames come when a loaded machine lets the game thread run.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (g_frames_run.load() < g_frames_wanted.load() && std::chrono::steady_clock::now() < give_up) {
         if (actor->flags != flags || ship->ship_flags != ship_flags) g_plan_saw_change = true;
         SDL_Delay(1);
     }
@@ -195,6 +199,69 @@ TEST_F(CombatTurnFlow, WhileThePlanIsMadeTheFrameWritesNeitherThePulseNorTheSele
     frame();
     EXPECT_EQ(screen()->selected, nullptr) << "the closed panel's selection is dropped after the plan";
     ASSERT_TRUE(run_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 200));
+    object_release(actor);
+}
+
+// While the computer plans, the player picks another ship on the turn-order strip: the pick
+// changes what the screen shows, not the ship being planned for. Every ship carries a hit flash
+// whose time has run out (a game saved just after a hit loads so), which a deselection ends:
+// for the planned ship that waits until the plan is made.
+TEST_F(CombatTurnFlow, AStripPickWhileThePlanIsMadeLeavesThePlannedShipAloneUntilItIsDone) {
+    WatchingPlans watching(30);
+    start_battle();
+    for (GameObject *obj : map()->objects.items) {
+        if (!obj) break;
+        if (Ship *ship = ship_of(obj)) {
+            ship->ship_flags |= SHIP_FLAG_SHIELD_DISPLAY;
+            ship->hit_display_ms = 0;
+        }
+    }
+    ASSERT_TRUE(run_until_acting());
+    GameObject *actor = screen()->acting;
+    ASSERT_EQ(actor->kind, OBJECT_SHIP);
+    ASSERT_TRUE(has(COMBAT_FLAG_AI_STARTED));
+    ASSERT_FALSE(has(COMBAT_FLAG_AI_DONE)) << "the plan waits for the frames";
+    ASSERT_EQ(screen()->selected, actor);
+    object_add_ref(actor);
+
+    press('3');   // the strip
+    Control *strip = screen()->side_panels[COMBAT_SIDE_LIST];
+    EncounterListState *state = encounter_list_state(strip);
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(state->cards, nullptr);
+    Control *other_card = nullptr;
+    GameObject *other = nullptr;
+    for (Control *card : state->cards->items) {
+        if (!card) break;
+        const int32_t i = encounter_list_card_index(card);
+        if (i < 0 || i >= list_count(state->prediction)) continue;
+        ObjectFilter by_id;
+        by_id.flags = FILTER_ID;
+        by_id.id = state->prediction->items[size_t(i)]->object_id;
+        GameObject *obj = map_query_object(map(), &by_id);
+        if (ship_of(obj) && obj != actor) {
+            other_card = card;
+            other = obj;
+            break;
+        }
+    }
+    ASSERT_NE(other_card, nullptr) << "a second ship on the strip";
+    ASSERT_TRUE(has(COMBAT_FLAG_AI_STARTED) && !has(COMBAT_FLAG_AI_DONE));
+    click(other_card);
+    frame();
+    EXPECT_EQ(screen()->selected, other) << "the pick is shown at once";
+    EXPECT_TRUE(ship_of(actor)->ship_flags & SHIP_FLAG_SHIELD_DISPLAY);
+
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        g_frames_run.fetch_add(1);
+    }
+    driver.save_screen("combat/strip_pick_while_planning.png");   // for review: the view on the pick
+    wait_for_the_planner();
+    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_AI_DONE); }, 200));
+    EXPECT_FALSE(g_plan_saw_change) << "the pick changed the ship being planned for";
+    EXPECT_TRUE(run_until([&] { return !(ship_of(actor)->ship_flags & SHIP_FLAG_SHIELD_DISPLAY); }, 400))
+        << "the flash the deselection ends, once the plan is made";
     object_release(actor);
 }
 

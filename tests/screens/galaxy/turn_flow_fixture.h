@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -132,9 +133,11 @@ protected:
     bool run_until_day_ends(int32_t turn_counter) {
         return run_until([&] { return game->turn_counter > turn_counter && !has(GALAXY_FLAG_TURN_IN_PROGRESS); });
     }
-    // Waits, without running frames, until done() holds (a worker's doing).
+    // Waits, without running frames, until done() holds (a worker's doing): a hang guard of minutes,
+    // for a day's thinking under a sanitizer on a loaded machine takes many seconds.
     static bool wait_for(const std::function<bool()> &done) {
-        for (int i = 0; i < 20000 && !done(); ++i) SDL_Delay(1);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!done() && std::chrono::steady_clock::now() < give_up) SDL_Delay(1);
         return done();
     }
     static bool wait_for_flag(uint32_t bit) {

@@ -3,10 +3,13 @@
 // topic does and does not do, the pages and the log lines of pages that cannot be read, closing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "assetgen/output.h"
 #include "game/game.h"
 #include "platform/buffer.h"
 #include "platform/colour_fade.h"
@@ -269,6 +272,89 @@ TEST_F(HelpWindow, OneWindowAtTheGamesTopicFoundQueuedOrLiveAndCentredEachTime) 
     ASSERT_NE(again, window);
     EXPECT_EQ(help_window_state(again)->current_topic, 2);
     game_clear_controls(game());
+}
+
+// ---- The game's own pages ----
+
+// The help of the generated store, opened as the game opens it and read through topic clicks.
+class HelpPages : public UiScreenTest {
+protected:
+    void SetUp() override {
+        UiScreenTest::SetUp();
+        image_control_free_all_types();
+        for (int type = 0; type < IMAGE_TYPE_COUNT; ++type) ASSERT_EQ(image_control_load_type(type), RES_OK) << type;
+        saved_topic_ = game()->help_topic;
+        game_clear_controls(game());
+        game()->help_topic = 0;
+        window = help_window_open(game());
+        ASSERT_NE(window, nullptr);
+        settle(300);
+    }
+    void TearDown() override {
+        game_clear_controls(game());
+        game()->help_topic = saved_topic_;
+        image_control_free_all_types();
+        UiScreenTest::TearDown();
+    }
+    void paint_backdrop() override { ui_fill_rect(graphics, 0, 0, GFX_WIDTH, GFX_HEIGHT, 0, 0, 6); }
+    void settle(int ms) {
+        for (int t = 0; t < ms; t += 20) frame(20);
+    }
+
+    // Clicks the topic of that title in the list and lets its page come in; its words, one line
+    // after another joined by blanks (a page wraps its lines by width).
+    std::string read_topic(const std::string &title) {
+        Control *item = nullptr;
+        for (Control *c : panel_of(panel_find_child(window, HELP_TOPIC_LIST_ID))->children.items)
+            if (text_of(panel_of(c)->children.items[0]) == title) item = c;
+        EXPECT_NE(item, nullptr) << title;
+        if (!item) return "";
+        click_control(item);
+        settle(3000);   // the page's lines type themselves in
+        std::string words;
+        for (Control *box : panel_of(panel_find_child(window, HELP_PAGE_ID))->children.items)
+            if (Panel *p = panel_of(box))
+                for (Control *label : p->children.items)
+                    if (label->type == CONTROL_TEXT) words += std::string(words.empty() ? "" : " ") + text_of(label);
+        return words;
+    }
+
+    // The screen as rendered, for review.
+    void save_screen(const std::string &name) const {
+        std::vector<uint8_t> rgb, png;
+        for (int y = 0; y < GFX_HEIGHT; ++y)
+            for (int x = 0; x < GFX_WIDTH; ++x) {
+                const Rgb c = pixel(x, y);
+                rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
+            }
+        ASSERT_EQ(png_encode(rgb.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
+        const std::string folder = test_output_dir() + "/screens/title";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(png.data()), std::streamsize(png.size()));
+    }
+
+    Control *window = nullptr;
+    int32_t saved_topic_ = 0;
+};
+
+// A corporation that lost every officer finds the way back where it looks: the Officers page
+// names what to build and research, and why a starbase may recruit no crew at all.
+TEST_F(HelpPages, TheOfficersPageLeadsTheWayBackWhenNoOfficersAreLeft) {
+    const std::string officers = read_topic("Officers");
+    for (const char *step : {"no officers are left", "Research Station", "100 crew", "Orbital Shipyards",
+                             "Officer Academies", "Training Site", "Train", "0/week", "Transfer"})
+        EXPECT_NE(officers.find(step), std::string::npos) << step << " in: " << officers;
+    EXPECT_LT(officers.find("Research Station", officers.find("no officers are left")),
+              officers.find("Officer Academies", officers.find("no officers are left")))
+        << "the steps in the order they can be taken";
+    render();
+    save_screen("help_officers.png");
+
+    const std::string sectors = read_topic("Sectors and Starbases");
+    EXPECT_NE(sectors.find("0/week"), std::string::npos) << "a crew-short starbase recruits nobody: " << sectors;
+    render();
+    save_screen("help_sectors.png");
 }
 
 }  // namespace

@@ -298,5 +298,44 @@ TEST_F(PlayerSelectLook, RendersWithTheSelectedRowLitAndOkClearOfTheColumns) {
     save_png("player_select_entry.png");
 }
 
+// A name accepted in the entry stands in the create row. Clicking that row opens the entry again,
+// so a mistyped name is mended before OK; Escape there keeps the name accepted before.
+TEST_F(PlayerSelectLook, TheCreateRowHoldingAnAcceptedNameTakesItAnew) {
+    open(0, PLAYER_SELECT_HUMAN);
+    begin_name_entry();
+    type("Nvoa Kdi");
+    press(KEY_ENTER);
+    run(300);
+    ASSERT_EQ(text_of(panel_find_child(create_row(), PLAYER_SELECT_ROW_NAME_ID)), "Nvoa Kdi");
+    ASSERT_EQ(state()->selected, -1) << "the create row is the selection now";
+
+    click(create_row());
+    ASSERT_NE(entry(), nullptr) << "the row holding the accepted name opens the entry again";
+    EXPECT_EQ(state()->entry_open, 1);
+    begin_name_entry();
+    type("Nova Kid");
+    run(300);
+    render();
+    std::filesystem::create_directories(test_output_dir() + "/screens/title");
+    save_png("title/player_select_retype.png");
+    press(KEY_ENTER);
+    run(300);
+    EXPECT_EQ(text_of(panel_find_child(create_row(), PLAYER_SELECT_ROW_NAME_ID)), "Nova Kid");
+    EXPECT_EQ(details_name(), "Nova Kid");
+
+    click(create_row());
+    begin_name_entry();
+    type("Zed");
+    press(KEY_ESCAPE);
+    run(300);
+    EXPECT_EQ(std::tie(state()->selected, state()->entry_open), std::make_tuple(-1, 0));
+    EXPECT_EQ(details_name(), "Nova Kid") << "the name accepted before, not \"(New player)\"";
+    click(ok_button());
+    EXPECT_EQ(g_answer.calls, 1);
+    EXPECT_EQ(g_answer.id, 0u);
+    EXPECT_EQ(g_answer.name_entered, 1);
+    EXPECT_EQ(g_answer.typed_name, "Nova Kid");
+}
+
 }  // namespace
 }  // namespace player_select_test

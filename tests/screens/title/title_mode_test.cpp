@@ -158,6 +158,35 @@ TEST_F(TitleMode, WhileALoadCountdownRunsNothingElseRunsAndAFailedLoadSaysSoInTh
     EXPECT_EQ(title_test::column_buttons(menu()).size(), 6u);
 }
 
+// Player records that start-up could not read were kept aside: the first title says so once, in
+// the menu, and its OK gives the menu back; a later entry says nothing more.
+TEST_F(TitleMode, RecordsKeptAsideAreToldOnceInTheMenu) {
+    game()->records_kept_as = "records.dat.bad";
+    TitleDriver::enter();
+    Control *message = panel_find_child(menu(), GAME_MENU_SUBPANEL_ID);
+    ASSERT_NE(message, nullptr) << "the menu speaks at once";
+    EXPECT_EQ(title_test::texts_of(message), "Player records could not be read - kept as \"records.dat.bad\"");
+    EXPECT_EQ(game()->records_kept_as, "") << "told";
+    ASSERT_TRUE(run_to_phase(TITLE_PHASE_REVEALED));
+    title.frames(20);
+    Control *label = panel_find_child(message, GAME_MENU_MESSAGE_ID);
+    ASSERT_NE(label, nullptr);
+    int lx = 0, ly = 0, mx = 0, my = 0;
+    control_get_screen_position(label, &lx, &ly);
+    control_get_screen_position(menu(), &mx, &my);
+    EXPECT_GE(lx, mx);
+    EXPECT_LE(lx + label->w, mx + menu()->w) << "the words fit inside the menu";
+    EXPECT_GE(mx, 0);
+    EXPECT_LE(mx + menu()->w, GFX_WIDTH);
+    title.save_screen("title/records_kept_aside.png");
+
+    title.click(panel_find_child(message, GAME_MENU_MESSAGE_OK_ID));
+    EXPECT_EQ(panel_find_child(menu(), GAME_MENU_SUBPANEL_ID), nullptr) << "OK gives the menu back";
+    EXPECT_EQ(title_test::column_buttons(menu()).size(), 6u);
+    enter_again();
+    EXPECT_EQ(panel_find_child(menu(), GAME_MENU_SUBPANEL_ID), nullptr) << "once only";
+}
+
 TEST_F(TitleMode, SlashOpensHelpOnlyWhileTheMenuShowsAndTheMenuWaitsForHelpToClose) {
     TitleDriver::enter();
     title.press(TITLE_HELP_KEY);
@@ -392,6 +421,42 @@ TEST_F(TitleGalaxyLoad, AFailedLoadComesBackToTheTitleWithAFreshMenuThatSaysSo) 
     ASSERT_NO_FATAL_FAILURE(start_with({human, computers[0]}));
     EXPECT_EQ(step(), TITLE_LEAVE_FLASH) << "the next try starts from the beginning";
     EXPECT_TRUE(flags() & TITLE_LEAVING);
+}
+
+// A galaxy load thread that cannot start ends the new game it was asked for: the menu names the
+// new game, and a saved game loaded next on the same title visit is the saved game, not a new one.
+TEST_F(TitleGalaxyLoad, ANewGameWhoseThreadCannotStartLeavesNoRequestBehindForTheNextLoad) {
+    const uint64_t three[GAME_SLOT_COUNT] = {computers[0], human, computers[1], 0, 0};
+    std::copy(three, three + GAME_SLOT_COUNT, game->slot_record_ids);
+    ASSERT_EQ(game_new(game), RES_OK);
+    game->turn_counter = 7;
+    const std::string saved = saves->root() + "/kept.sav";
+    ASSERT_EQ(game_save(game, saved.c_str(), "kept", 0, nullptr), RES_OK);
+    game_clear(game);
+
+    TitleDriver::enter();
+    title_set_thread_creator([](int (*)(void *), void *) -> SDL_Thread * { return nullptr; });
+    ASSERT_NO_FATAL_FAILURE(start_with({human, computers[0]}));
+    ASSERT_TRUE(title.run_until([] { return !(flags() & TITLE_LEAVING); }, 1000));
+    title_set_thread_creator(nullptr);
+    EXPECT_FALSE(flags() & TITLE_GENERATE) << "the new game asked for is over";
+    Control *menu = TitleDriver::find(TITLE_ID_MENU);
+    ASSERT_NE(menu, nullptr);
+    Control *message = panel_find_child(menu, GAME_MENU_SUBPANEL_ID);
+    EXPECT_EQ(title_test::texts_of(message), TITLE_ERROR_NEW_GAME) << "a new game failed, not a load";
+    EXPECT_NE(log->text().find("Failed to create galaxy load thread"), std::string::npos);
+    title.click(panel_find_child(message, GAME_MENU_MESSAGE_OK_ID));
+
+    // What the load screen does once a save is chosen.
+    game_prepare_load(game, saved.c_str());
+    title_on_load_requested(TitleDriver::find(TITLE_ID_MENU));
+    ASSERT_TRUE(title.run_until([&] {
+        wait_for_the_load_thread();
+        return app_mode_current_id() == APP_MODE_GALAXY;
+    }, 5000));
+    EXPECT_EQ(game->turn_counter, 7) << "the saved game, not a fresh one";
+    EXPECT_EQ(list_count(game->players), 3 + 2);
+    EXPECT_EQ(log->text().find("New game generation failed"), std::string::npos);
 }
 
 }  // namespace
