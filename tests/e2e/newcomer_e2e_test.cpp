@@ -27,7 +27,7 @@ constexpr int BELOW_THE_LIST = 60;   // a list of five values opened on a box re
 
 // Where the road clicks, from the screens built in this process over the road's save folder.
 struct NewcomerSpots {
-    galaxy_road::ScreenSpot new_game, density, options_choice;
+    galaxy_road::ScreenSpot new_game, density, options_button, options_choice;
     galaxy_road::ScreenRect setup, menu, list;
 };
 
@@ -81,9 +81,11 @@ public:
         }
         driver.press('1');
         driver.frames(40);
-        driver.press('o');
-        driver.frames(40);
         Control *galaxy_menu = galaxy_screen()->side_panels[GALAXY_LIST_MENU];
+        Control *options_button = title_test::button_named(galaxy_menu, "Options");
+        spots.options_button = galaxy_road::centre_of(options_button);
+        if (options_button) driver.click(options_button);
+        driver.frames(40);
         spots.menu = galaxy_road::rect_of(galaxy_menu);
         const OptionsState *state = options_panel_state(galaxy_road::child(galaxy_menu, GAME_MENU_SUBPANEL_ID));
         Control *choice = state && state->rows && !state->rows->items.empty()
@@ -145,7 +147,8 @@ TEST_F(NewcomerEndToEnd, ATapClicksEscClosesTheListOptionsOpenInGameAndARefusedT
     write_prefs(save_home, 0);   // "Next Turn", no automatic passing
     NewcomerProbe probe;
     const NewcomerSpots spots = probe.probe(save_home);
-    ASSERT_TRUE(spots.new_game.ok() && spots.density.ok() && spots.options_choice.ok()) << "the probe found the controls";
+    ASSERT_TRUE(spots.new_game.ok() && spots.density.ok() && spots.options_button.ok() && spots.options_choice.ok())
+        << "the probe found the controls";
     ASSERT_GT(spots.list.x1 - spots.list.x0, 0) << "the probe's value list opened";
 
     {   // The title, the new-game screen and the star map's options.
@@ -182,7 +185,7 @@ TEST_F(NewcomerEndToEnd, ATapClicksEscClosesTheListOptionsOpenInGameAndARefusedT
         game.step(NEWCOMER_ROAD, "the game menu's options");
         game.key_for("Escape", "the news of the moment closed", {0, 40, 1024, 728}, 1000);
         const DecodedPng menu = galaxy_road::open_game_menu(game);
-        game.key("o");
+        game.click(spots.options_button.x, spots.options_button.y);
         const DecodedPng options = galaxy_road::wait_for_new_screen(game, menu, "the options in the game menu", 2000);
         game.shot(NEWCOMER_ROAD, "05_options_in_game");
         game.click(spots.options_choice.x, spots.options_choice.y);

@@ -288,6 +288,33 @@ void open_beside_panel(Control *panel, Control *beside) {
     grow_in_place(panel, DETAIL_GROW_MS);
 }
 
+// The choice made in the dialog takes effect: a side that engages makes the battle current (the
+// update then hands the screen to the combat mode); a battle nobody fights is finished on the map.
+// The dialog is null when it went away before its timer ran out.
+void resolve_choice(Encounter *enc, Control *dialog) {
+    Game *g = game_get();
+    galaxy_screen()->chosen_encounter_id = 0;
+    if (enc->flags & ENCOUNTER_FLAG_DIRTY) encounter_rebuild_index(enc);
+    bool engaged = false;
+    for (int32_t i = 0, n = encounter_side_count(enc); i < n && !engaged; ++i) {
+        const uint64_t owner = encounter_get_side(enc, i);
+        if (game_find_player(g, owner)) engaged = encounter_get_side_choice(enc, owner) != 0;
+    }
+    if (engaged) {
+        game_set_current_encounter(g, enc);
+        galaxy_flags_change(GALAXY_FLAG_TURN_IN_PROGRESS, 0);
+        return;
+    }
+    remove_encounter_marker(enc);
+    game_finish_encounter(g, enc->id);   // may free the battle: it is not touched after this
+    if (dialog && !(dialog->flags & CTRL_REMOVED)) game_flash_panel_frame(g, dialog);
+    galaxy_select_object(nullptr);
+    galaxy_object_panels_close();
+    galaxy_markers_refresh();
+    galaxy_bar_update_action_button();
+    galaxy_flags_change(GALAXY_FLAG_TURN_IN_PROGRESS, 0);
+}
+
 }  // namespace
 
 // ---- Entry ----
@@ -401,7 +428,9 @@ void galaxy_encounter_detail_on_pick(Control *group) {
     game_flush_new_controls(game_get());
 }
 
-void galaxy_encounter_on_hold(Control *) {
+void galaxy_encounter_on_hold(Control *dialog) {
+    const Encounter *enc = live_encounter(dialog ? dialog->user_data : nullptr);
+    galaxy_screen()->chosen_encounter_id = enc ? enc->id : 0;
     galaxy_hover_set(nullptr);
     galaxy_bar_layout(0);
     galaxy_side_panels_close();
@@ -410,28 +439,23 @@ void galaxy_encounter_on_hold(Control *) {
 }
 
 void galaxy_encounter_on_resolve(Control *dialog) {
-    Game *g = game_get();
-    Encounter *enc = live_encounter(dialog ? dialog->user_data : nullptr);
-    if (!enc) return;
-    if (enc->flags & ENCOUNTER_FLAG_DIRTY) encounter_rebuild_index(enc);
-    bool engaged = false;
-    for (int32_t i = 0, n = encounter_side_count(enc); i < n && !engaged; ++i) {
-        const uint64_t owner = encounter_get_side(enc, i);
-        if (game_find_player(g, owner)) engaged = encounter_get_side_choice(enc, owner) != 0;
-    }
-    if (engaged) {
-        game_set_current_encounter(g, enc);
-        galaxy_flags_change(GALAXY_FLAG_TURN_IN_PROGRESS, 0);
+    if (Encounter *enc = live_encounter(dialog ? dialog->user_data : nullptr)) resolve_choice(enc, dialog);
+}
+
+void galaxy_encounter_resolve_orphaned_choice() {
+    GalaxyScreen *s = galaxy_screen();
+    if (s->chosen_encounter_id == 0) return;
+    // While the dialog stands (shown or not) its own timer resolves the choice.
+    Control *dialog = game_find_control(game_get(), GALAXY_PANEL_ENCOUNTER);
+    const Encounter *shown = dialog ? encounter_dialog_encounter(dialog) : nullptr;
+    if (shown && shown->id == s->chosen_encounter_id) return;
+    if (Encounter *enc = game_find_encounter(game_get(), s->chosen_encounter_id)) {
+        resolve_choice(enc, nullptr);
         return;
     }
-    remove_encounter_marker(enc);
-    game_finish_encounter(g, enc->id);   // may free the battle: it is not touched after this
-    game_flash_panel_frame(g, dialog);
-    galaxy_select_object(nullptr);
-    galaxy_object_panels_close();
-    galaxy_markers_refresh();
-    galaxy_bar_update_action_button();
+    s->chosen_encounter_id = 0;   // the battle itself is gone: only the turn is to be released
     galaxy_flags_change(GALAXY_FLAG_TURN_IN_PROGRESS, 0);
+    galaxy_bar_update_action_button();
 }
 
 // ---- Tab ----

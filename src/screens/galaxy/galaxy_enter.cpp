@@ -142,6 +142,7 @@ void reset_state(GalaxyScreen *s) {
     s->busy_delay_ms = 0;
     s->today_alert_count = 0;
     s->encounter_panel_id = 0;
+    s->chosen_encounter_id = 0;
     s->cycle_index = -1;
     s->prompt_eta_speed = 0;
     s->sector_after_zoom_id = 0;

@@ -395,6 +395,7 @@ void galaxy_mode_update(int32_t dt) {
     if (!frozen && input_key_pressed(KEY_HELP) && !game_menu_holds_load(s->side_panels[GALAXY_LIST_MENU]))
         (void)help_window_open(game);
     help_step(game);
+    galaxy_encounter_resolve_orphaned_choice();
     if (!frozen && s->selected && object_is_dead(s->selected)) galaxy_drop_selection();
     space_step(game);
     if (!frozen) galaxy_bar_update_badges();

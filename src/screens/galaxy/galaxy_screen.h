@@ -135,6 +135,7 @@ struct GalaxyScreen {
     int32_t     busy_delay_ms = 0;
     int32_t     today_alert_count = 0;
     uint64_t    encounter_panel_id = 0;
+    uint64_t    chosen_encounter_id = 0;     // a battle whose choice holds the turn until it resolves; 0 none
     int32_t     cycle_index = -1;            // the Tab cycle's position
     int32_t     prompt_eta_speed = 0;        // the destination prompt's speed for the ETA
     uint64_t    sector_after_zoom_id = 0;    // the sector whose panel opens when the zoom-out ends; 0 none
@@ -357,4 +358,7 @@ void galaxy_encounter_marker_on_leave(Control *marker);
 void galaxy_encounter_on_pick_row(Control *dialog);  // the dialog's slots 0, 1 and 2
 void galaxy_encounter_on_hold(Control *dialog);
 void galaxy_encounter_on_resolve(Control *dialog);
+// A choice made in a dialog that went away before it resolved (help or anything else closed it)
+// resolves now; the update calls it every frame.
+void galaxy_encounter_resolve_orphaned_choice();
 void galaxy_encounter_detail_on_pick(Control *group);   // the battle group panel's ship pick

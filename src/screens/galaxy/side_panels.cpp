@@ -56,7 +56,7 @@ struct SideList {
 };
 
 void build_menu(Control *panel, Player *) {
-    game_menu_build(panel, GAME_MENU_GALAXY | GAME_MENU_HOTKEYS);   // the title's letters work here too
+    game_menu_build(panel, GAME_MENU_GALAXY);   // no letters: they would shadow the bar's and the panels' keys
     if (GameMenuState *state = game_menu_state(panel)) {
         state->on_load_requested = galaxy_clear_for_menu;
         state->on_load_failed = galaxy_menu_to_title;

@@ -10,6 +10,7 @@
 
 #include "platform/colour_fade.h"
 #include "platform/geometry.h"
+#include "screens/title/game_menu.h"
 #include "systems/system.h"
 #include "ui/image_control.h"
 #include "ui/panel.h"
@@ -139,6 +140,22 @@ protected:
 
     std::vector<GameObject *> enemies() { return fighting(side_b->id); }
 };
+
+// The game menu takes no letters in a battle: 'm' stays the acting ship's Move and 'q' asks nothing.
+TEST_F(CombatOrders, WithTheGameMenuOpenMStillMovesTheShipAndQAsksNothing) {
+    start_ui_turn();
+    ASSERT_GE(mine->mp, 1);
+    press('1');
+    frames(30);   // grown in, the buttons flashed in
+    Control *menu = screen()->side_panels[COMBAT_SIDE_MENU];
+    ASSERT_TRUE(menu && control_is_shown(menu));
+    press('q');
+    EXPECT_EQ(panel_find_child(menu, GAME_MENU_SUBPANEL_ID), nullptr) << "'q' asked to quit";
+    press('m');
+    EXPECT_EQ(screen()->command_mode, COMMAND_MOVE) << "'m' is the Move of the unit status panel";
+    EXPECT_EQ(panel_find_child(menu, GAME_MENU_SUBPANEL_ID), nullptr) << "'m' asked to leave the battle";
+    EXPECT_FALSE(game->flags & GAME_FLAG_QUIT);
+}
 
 TEST_F(CombatOrders, AMoveBeyondReachIsRefusedAndKeepsTheModeThenAMoveWithinReachIsCarriedOut) {
     start_ui_turn();

@@ -175,6 +175,36 @@ TEST_F(GalaxyCommandBar, DuringATurnEveryButtonButStopDoesNothing) {
     EXPECT_FALSE(has(GALAXY_FLAG_AUTO_PASS)) << "auto-pass ends at the next frame";
 }
 
+// ---- Keys with the game menu open ----
+
+// The menu takes no letters: the bar's keys below it keep doing what their buttons say.
+TEST_F(GalaxyCommandBar, WithTheGameMenuOpenTheBarsLettersKeepTheirButtonsAndTheMenuTakesNone) {
+    game->auto_pass = 0;
+    press('1');
+    Control *menu = side(GALAXY_LIST_MENU);
+    ASSERT_TRUE(shown(menu));
+    frames(30);   // the buttons have flashed in
+    const auto asked_nothing = [&](const char *after) {
+        EXPECT_EQ(panel_find_child(menu, GAME_MENU_SUBPANEL_ID), nullptr) << after << " opened a screen of the menu";
+        EXPECT_EQ(find(CONTROL_ID_HELP), nullptr) << after << " opened help";
+        EXPECT_FALSE(game->flags & GAME_FLAG_QUIT) << after;
+    };
+    for (int key : {'s', 'l', 'o', 'h', 'a', 'm', 'q'}) {
+        press(key);
+        const std::string after(1, char(key));
+        asked_nothing(after.c_str());
+        EXPECT_TRUE(shown(menu)) << after;
+    }
+
+    // In the view of one sector 's' is the Starmap button's (the way back puts the lists away).
+    set_flags(GALAXY_FLAG_MENU_OPEN);
+    galaxy_bar_update_action_button();
+    ASSERT_EQ(shown_action(), GALAXY_ID_STARMAP);
+    press('s');
+    EXPECT_TRUE(has(GALAXY_FLAG_ZOOM_OUT)) << "'s' goes back to the star map";
+    asked_nothing("'s' in a sector");
+}
+
 // ---- The side lists ----
 
 TEST_F(GalaxyCommandBar, TwoOpensAndClosesTheShipsListThreeSwitchesToOfficers) {
@@ -320,17 +350,17 @@ TEST_F(GalaxyCommandBar, AFailedLoadInTheMenuLeavesForTheTitle) {
     EXPECT_EQ(app_mode_current_id(), APP_MODE_TITLE);
 }
 
-// In a running game the menu's letters work as on the title, and a value box of the options opens
-// its list over the menu, where the pointer reaches its rows.
-TEST_F(GalaxyCommandBar, OptionsOpenByTheirLetterAndAValueBoxListsItsValuesOverTheMenu) {
+// In a running game the menu's Options opens, and a value box of the options opens its list over
+// the menu, where the pointer reaches its rows.
+TEST_F(GalaxyCommandBar, OptionsOpenInTheMenuAndAValueBoxListsItsValuesOverTheMenu) {
     press('1');
     Control *menu = side(GALAXY_LIST_MENU);
     ASSERT_TRUE(shown(menu));
     frames(30);
-    press('o');
+    click(title_test::button_named(menu, "Options"));
     frames(30);
     Control *sub = panel_find_child(menu, GAME_MENU_SUBPANEL_ID);
-    ASSERT_NE(sub, nullptr) << "'o' opens Options";
+    ASSERT_NE(sub, nullptr) << "Options opens";
     const OptionsState *options = options_panel_state(sub);
     ASSERT_NE(options, nullptr);
     ASSERT_NE(options->rows, nullptr);

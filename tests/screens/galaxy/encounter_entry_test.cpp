@@ -189,6 +189,45 @@ TEST_F(EncounterEntry, WhenEverySideRetreatsTheBattleIsFinishedOnTheMapAndTheTur
     EXPECT_NE(screen()->cycle_index, -1);
 }
 
+// Help asked for while a choice shows takes the screen and closes the dialog before its timer runs
+// out; the choice still takes effect, so the turn is not left held.
+TEST_F(EncounterEntry, HelpRightAfterRetreatingClosesTheDialogAndTheBattleIsStillFinished) {
+    constexpr int KEY_SLASH = '/';
+    ASSERT_NE(stage_home_meeting(), nullptr);
+    const uint64_t id = meeting->id;
+    ASSERT_NE(open_meeting(), nullptr);
+    click(decision(ENCOUNTER_DIALOG_RETREAT));
+    encounter_set_side_choice(meeting, ENCOUNTER_CHOICE_RETREAT, rival->id);   // the computer side declines too
+    ASSERT_TRUE(has(GALAXY_FLAG_TURN_IN_PROGRESS));
+    press(KEY_SLASH);
+    EXPECT_NE(find(CONTROL_ID_HELP), nullptr) << "help opens";
+    EXPECT_FALSE(galaxy_object_panel_is_open(GALAXY_PANEL_ENCOUNTER)) << "and the dialog made way for it";
+    frames(3);
+    EXPECT_EQ(game_find_encounter(game, id), nullptr) << "nobody fights: the battle is finished all the same";
+    EXPECT_EQ(game->current_encounter, nullptr);
+    EXPECT_FALSE(has(GALAXY_FLAG_TURN_IN_PROGRESS)) << "the turn is no longer held";
+    EXPECT_TRUE(title_test::visible(screen()->next_turn_button)) << "the bar offers the next day again";
+    driver.save_screen("keys_panels/help_after_retreat.png");
+    // The map takes orders again: Tab works.
+    press(9);
+    EXPECT_NE(screen()->cycle_index, -1);
+}
+
+TEST_F(EncounterEntry, HelpRightAfterEngagingClosesTheDialogAndTheBattleStillBegins) {
+    constexpr int KEY_SLASH = '/';
+    ASSERT_NE(stage_home_meeting(), nullptr);
+    ASSERT_NE(open_meeting(), nullptr);
+    press('e');
+    ASSERT_TRUE(has(GALAXY_FLAG_TURN_IN_PROGRESS));
+    frames(10);   // well within the 2,000 ms the choice shows
+    press(KEY_SLASH);
+    EXPECT_FALSE(galaxy_object_panel_is_open(GALAXY_PANEL_ENCOUNTER));
+    ASSERT_TRUE(run_until([&] { return game->current_encounter != nullptr; }, 10)) << "the choice was dropped with the dialog";
+    EXPECT_EQ(game->current_encounter, meeting);
+    EXPECT_FALSE(has(GALAXY_FLAG_TURN_IN_PROGRESS));
+    ASSERT_TRUE(run_until([] { return app_mode_current_id() == APP_MODE_ENCOUNTER; }, 2000)) << "the battle is fought";
+}
+
 // A day cannot start while a battle waits for the player's orders: the refusal says why and opens
 // the battle, for the key, the button and an armed auto-pass alike.
 TEST_F(EncounterEntry, NextTurnWithABattleWaitingSaysWhyAndOpensTheBattle) {

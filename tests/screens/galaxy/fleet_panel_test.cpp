@@ -13,6 +13,7 @@
 #include "screens/galaxy/fleet_panel.h"
 #include "screens/galaxy/fleet_summary.h"
 #include "screens/galaxy/sector_panel.h"
+#include "screens/title/game_menu.h"
 #include "ui/image_control.h"
 #include "ui/panel_slots.h"
 #include "ui/scroll.h"
@@ -488,6 +489,34 @@ TEST_F(FleetPanelSector, DefensesGatheringAndRescueEachOfferTheirOrder) {
         EXPECT_EQ(shown->target_heading, 300);
     }
     EXPECT_TRUE(seen_defenses) << "the new game's features come defended, seed " << SEED;
+}
+
+// ---- Keys beside the game menu ----
+
+// The game menu opened beside a fleet panel takes no letters: Halt and Move keep their keys.
+TEST_F(FleetPanel, WithTheGameMenuOpenBesideItTheFleetsKeysStillGiveItsOrders) {
+    travel();
+    open();
+    galaxy_select_object(fleet);
+    press('1');
+    Control *menu = screen()->side_panels[GALAXY_LIST_MENU];
+    ASSERT_TRUE(menu && control_is_shown(menu));
+    ASSERT_NE(galaxy_object_panel_find(GALAXY_PANEL_FLEET), nullptr) << "the fleet panel stays beside the menu";
+    frames(30);   // the menu's buttons have flashed in
+    press('h');
+    EXPECT_EQ(fleet->move_target, nullptr) << "'h' halts the fleet";
+    EXPECT_FALSE(fleet->flags & OBJ_TRAVELLING);
+    EXPECT_EQ(find(CONTROL_ID_HELP), nullptr) << "'h' opened help";
+    Control *panel = galaxy_object_panel_find(GALAXY_PANEL_FLEET);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(commands(panel), std::vector<std::string>{"Move"});
+    frames(30);
+    press('m');
+    frames(20);
+    EXPECT_EQ(ship_list_count_selected(fleet_panel_ship_list(panel)), 3) << "'m' starts the fleet's Move";
+    EXPECT_EQ(panel_find_child(menu, GAME_MENU_SUBPANEL_ID), nullptr) << "'m' asked to leave the game";
+    EXPECT_TRUE(control_is_shown(menu));
+    driver.save_screen("keys_panels/fleet_keys_beside_menu.png");
 }
 
 // ---- The course selection ----
