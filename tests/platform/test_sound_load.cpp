@@ -81,14 +81,11 @@ TEST_F(SoundLoad, ADamagedOrMissingSoundIsNamedOnceAndLaterRequestsAreRefusedQui
 }
 
 // The page check passes every sound the asset generator makes.
-TEST(SoundPages, EverySoundOfTheGeneratedStoreLoads) {
-    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_EQ(sound_init(), 0);
+class SoundPages : public SoundTest {};
+
+TEST_F(SoundPages, EverySoundOfTheGeneratedStoreLoads) {
     ASSERT_TRUE(open_generated_store());
     for (int id = 0; id < SOUND_COUNT; ++id) EXPECT_EQ(sound_load_id(id), RES_OK) << id;
-    sound_shutdown();
-    store_shutdown();
-    SDL_Quit();
 }
 
 TEST_F(SoundLoad, PlayLoadsOnFirstUse) {
