@@ -67,6 +67,9 @@ void fuzz_archive(const uint8_t *data, size_t size) {
     if (!sound_get()) (void)sound_init();   // a manager without a device: loading only
     fuzz_use_archive_bytes(data, size);
     if (store_open() == RES_OK) {
+        // An archive the store accepts holds every body its table places: none reads short.
+        for (const char *path : {ARCHIVE_TEXTS[0], ARCHIVE_TEXTS[1], ARCHIVE_TEXTS[2], ARCHIVE_PICTURE, "sound/004.ogg"})
+            if (store_read_file(path, 1, nullptr) == RES_READ_FAILED) __builtin_trap();
         for (const char *path : ARCHIVE_TEXTS) {
             Buffer *buf = nullptr;
             if (store_read_file(path, 1, &buf) == RES_OK) buffer_free(buf);
@@ -77,8 +80,11 @@ void fuzz_archive(const uint8_t *data, size_t size) {
             std::vector<int32_t> values;
             (void)store_read_int_lines(path, &count, &values);
         }
-        if (Sprite *sprite = sprite_load_png(ARCHIVE_PICTURE)) sprite_free(sprite);
-        if (sound_load_id(ARCHIVE_SOUND) == RES_OK) sound_release_id(sound_get(), ARCHIVE_SOUND);
+        // Twice each: a picture or sound that fails is refused again without being read.
+        for (int twice = 0; twice < 2; ++twice) {
+            if (Sprite *sprite = sprite_load_png(ARCHIVE_PICTURE)) sprite_free(sprite);
+            if (sound_load_id(ARCHIVE_SOUND) == RES_OK) sound_release_id(sound_get(), ARCHIVE_SOUND);
+        }
     }
     fuzz_use_generated_store();
 }

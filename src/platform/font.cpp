@@ -222,11 +222,18 @@ int font_load(Font *f, int n) {
 Font *font_get(int n) {
     if (n < 0 || n >= FONT_COUNT) return nullptr;
     if (font_table[n]) return font_table[n];
+    // Text is measured and drawn every frame: a font the store could not give was logged once,
+    // and is not looked for again while that store stays open.
+    Store *store = store_get();
+    const std::string folder = font_path(n, "");
+    if (store_refusal(store, folder.c_str()) != RES_OK) return nullptr;
     log_write(LOG_GAME, LOG_DEBUG, "Load font %i", n);
     Font *f = font_create();
-    if (!f || font_load(f, n) != 1) {
+    const int loaded = f ? font_load(f, n) : int(RES_NO_MEMORY);
+    if (loaded != 1) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to load font %i", n);
         font_free(f);
+        if (loaded != RES_NO_MEMORY) (void)store_refuse(store, folder.c_str(), result_from_int(loaded));
         return nullptr;
     }
     font_table[n] = f;

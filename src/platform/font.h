@@ -14,6 +14,9 @@
 //  - A glyph picture larger than 255 pixels in either direction is cut to 255 (the glyph command
 //    carries one-byte sizes).
 //  - Kerning, "space_w" and "char_spacing" are held within -255..255 whatever the files say.
+//  - A font that cannot be loaded (no glyph decodes, or no store) is logged once; font_get then
+//    gives null at once, without looking again, while that store stays open. A glyph whose
+//    picture does not decode is blank, named once by the sprite loader.
 //  - Measuring a missing font gives -1; drawing with it queues nothing and returns RES_OK.
 //    Drawing returns RES_NO_MEMORY when the queue cannot grow.
 #include <cstdint>

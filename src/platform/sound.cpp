@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,50 @@ const ov_callbacks SOUND_STREAM = {sound_stream_read, sound_stream_seek, sound_s
 
 void sound_path(int id, char *out, size_t size) { std::snprintf(out, size, "sound/%.3i.ogg", id); }
 
+// --- the pages of an Ogg file ------------------------------------------------------------------
+
+// The page checksum: CRC-32 with the polynomial 0x04C11DB7, most significant bit first, starting
+// from 0, over the whole page with its checksum field read as zero.
+constexpr std::array<uint32_t, 256> OGG_CRC_TABLE = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t r = i << 24;
+        for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+        table[i] = r;
+    }
+    return table;
+}();
+
+constexpr size_t OGG_PAGE_HEADER = 27;   // capture "OggS" .. segment count
+constexpr size_t OGG_PAGE_CRC_AT = 22;
+
+// Where the first damaged page of an Ogg file begins, or -1 when the file is whole pages, each with
+// the checksum it carries. The decoder steps over a page that fails its checksum without a word and
+// plays on with a gap or the sound cut short; the loader checks every page first instead.
+int64_t ogg_first_damaged_page(const std::vector<uint8_t> &bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const size_t left = bytes.size() - at;
+        const uint8_t *page = bytes.data() + at;
+        if (left < OGG_PAGE_HEADER || std::memcmp(page, "OggS", 4) != 0) return int64_t(at);
+        const size_t segments = page[OGG_PAGE_HEADER - 1];
+        if (left < OGG_PAGE_HEADER + segments) return int64_t(at);
+        size_t size = OGG_PAGE_HEADER + segments;
+        for (size_t i = 0; i < segments; ++i) size += page[OGG_PAGE_HEADER + i];
+        if (left < size) return int64_t(at);
+        uint32_t crc = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const uint8_t byte = (i >= OGG_PAGE_CRC_AT && i < OGG_PAGE_CRC_AT + 4) ? 0 : page[i];
+            crc = (crc << 8) ^ OGG_CRC_TABLE[(crc >> 24) ^ byte];
+        }
+        const uint32_t stored = uint32_t(page[OGG_PAGE_CRC_AT]) | uint32_t(page[OGG_PAGE_CRC_AT + 1]) << 8 |
+                                uint32_t(page[OGG_PAGE_CRC_AT + 2]) << 16 | uint32_t(page[OGG_PAGE_CRC_AT + 3]) << 24;
+        if (crc != stored) return int64_t(at);
+        at += size;
+    }
+    return -1;
+}
+
 // Reads the whole store entry of sound `id`, with a log line for each way it can fail.
 Result sound_read_store(int id, std::vector<uint8_t> *bytes) {
     char path[32];
@@ -103,6 +148,11 @@ Result sound_read_store(int id, std::vector<uint8_t> *bytes) {
         bytes->resize(at + static_cast<size_t>(n));
     }
     ::close(fd);
+    if (const int64_t damaged = ogg_first_damaged_page(*bytes); damaged >= 0) {
+        bytes->clear();
+        log_write(LOG_SOUND, LOG_ERROR, "Load sound file %s - damaged page at byte %lli", path, (long long)damaged);
+        return RES_READ_FAILED;
+    }
     return RES_OK;
 }
 
@@ -468,13 +518,20 @@ Result sound_load(SoundManager *m, int id) {
             return RES_OK;
         }
     }
+    // A sound the store could not give was logged when it failed; every later request (a click, a
+    // track starting again) is refused at once and quietly.
+    char path[32];
+    sound_path(id, path, sizeof path);
+    Store *store = store_get();
+    if (const Result refused = store_refusal(store, path); refused != RES_OK) return refused;
     // Reading and opening the decoder take a while; other threads keep playing meanwhile.
     std::vector<uint8_t> bytes;
     Sound *fresh = nullptr;
     Result r = sound_read_store(id, &bytes);
     if (r == RES_OK) r = sound_create(id, std::move(bytes), &fresh);
     if (r != RES_OK) {
-        log_write(LOG_SOUND, LOG_ERROR, "Load sound %i failed with error %i", id, static_cast<int>(r));
+        if (r == RES_NO_MEMORY || store_refuse(store, path, r))
+            log_write(LOG_SOUND, LOG_ERROR, "Load sound %i failed with error %i", id, static_cast<int>(r));
         return r;
     }
     Sound *installed = nullptr;

@@ -13,6 +13,11 @@
 //    threads loading the same sound install it once; the loser's copy is freed.
 //  - Sounds are reference counted: the slot's owner and each playing channel hold one reference each.
 //  - Music (13..20) plays at the music volume, loops, and fades out when other music starts.
+//  - A sound is read whole and each Ogg page's checksum checked before it is kept (the decoder
+//    would step over a damaged page without a word). A sound the store cannot give (no entry, a
+//    damaged page, bytes the decoder refuses) is logged once and noted in the store; every later
+//    load or play of it is refused at once with the same code and no line. Running out of memory
+//    is not remembered.
 //  - Results: RES_OK; RES_OUT_OF_RANGE (sound number); RES_OPEN_FAILED, RES_NO_MEMORY, RES_READ_FAILED
 //    (loading); RES_PLATFORM_REFUSED (the audio device could not be opened, or
 //    there is no manager); RES_FAILED (the manager thread could not be created).

@@ -13,7 +13,9 @@
 //  - A new sprite has refcount 0. Holders take a reference (sprite_addref) and drop it
 //    (sprite_release); the release that leaves the count below 1 frees the sprite. Only the
 //    refcount changes after a sprite is shared; it changes under the sprite's mutex.
-//  - Loaders return null (a numbered set: count 0) after logging; nothing here throws.
+//  - Loaders return null (a numbered set: count 0) after logging; nothing here throws. A picture
+//    whose bytes do not decode (or are refused) is logged once and noted in the store: every later
+//    load or check of it fails at once with the same code and no line.
 //  - Sizes read from a file are never trusted: a draw is clipped to the screen's clip rectangle
 //    whatever the picture's size, and a header is refused before anything is allocated when a side
 //    passes SPRITE_MAX_SIDE or the area SPRITE_MAX_PIXELS. The largest picture the game shows is a

@@ -128,14 +128,25 @@ FILE *open_entry(const char *path, Result *code) {
 // ---------------------------------------------------------------------------------------------
 // Loading
 
-Sprite *sprite_load_png_stream(const char *name, FILE *stream) {
+namespace {
+
+// Decodes a PNG stream; null with the reason in *why: RES_READ_FAILED or RES_UNSUPPORTED when the
+// bytes are at fault (logged by libpng's handler or the header check), RES_NO_MEMORY or RES_FAILED
+// when this machine is.
+Sprite *png_decode(const char *name, FILE *stream, Result *why) {
     PngReader reader;
     Sprite *sprite = nullptr;
     std::vector<uint8_t> image;
     std::vector<png_bytep> rows;
     PngHeader h;
-    if (!png_begin(&reader, name, stream) || png_check_header(&reader, &h) != RES_OK) {
+    if (!png_begin(&reader, name, stream)) {
         png_end(&reader);
+        *why = RES_NO_MEMORY;
+        return nullptr;
+    }
+    if (Result checked = png_check_header(&reader, &h); checked != RES_OK) {
+        png_end(&reader);
+        *why = checked;
         return nullptr;
     }
     const int channels = h.colour_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
@@ -152,10 +163,16 @@ Sprite *sprite_load_png_stream(const char *name, FILE *stream) {
         sprite_free(sprite);
         sprite = nullptr;
     }
-    if (!sprite || !png_read_rows(&reader, rows.data())) {
-        if (!sprite) log_write(LOG_SPRITE, LOG_ERROR, "%s: Out of memory", name);
+    if (!sprite) {
+        log_write(LOG_SPRITE, LOG_ERROR, "%s: Out of memory", name);
+        png_end(&reader);
+        *why = RES_NO_MEMORY;
+        return nullptr;
+    }
+    if (!png_read_rows(&reader, rows.data())) {
         sprite_free(sprite);
         png_end(&reader);
+        *why = RES_READ_FAILED;
         return nullptr;
     }
     png_end(&reader);
@@ -174,25 +191,41 @@ Sprite *sprite_load_png_stream(const char *name, FILE *stream) {
     }
     if (!sprite_make_surface(sprite, name)) {
         sprite_free(sprite);
+        *why = RES_FAILED;
         return nullptr;
     }
     sprite_build_spans(sprite);
     return sprite;
 }
 
+// A failure the picture's own bytes caused: asking again would give it again.
+bool png_bytes_at_fault(Result why) { return why == RES_READ_FAILED || why == RES_UNSUPPORTED; }
+
+}  // namespace
+
+Sprite *sprite_load_png_stream(const char *name, FILE *stream) {
+    Result why = RES_OK;
+    return png_decode(name, stream, &why);
+}
+
 Sprite *sprite_load_png(const char *path) {
+    // A picture that did not decode was named in the log when it failed; it stays missing.
+    Store *store = store_get();
+    if (store_refusal(store, path) != RES_OK) return nullptr;
     Result code = RES_OK;
     FILE *stream = open_entry(path, &code);
     if (!stream) return nullptr;
-    Sprite *sprite = sprite_load_png_stream(path, stream);
+    Result why = RES_OK;
+    Sprite *sprite = png_decode(path, stream, &why);
     std::fclose(stream);
+    if (!sprite && png_bytes_at_fault(why)) (void)store_refuse(store, path, why);   // logged above
     return sprite;
 }
 
 Result sprite_check_png_stream(const char *name, FILE *stream, int *width, int *height) {
     PngReader reader;
     PngHeader h;
-    Result code = RES_READ_FAILED;
+    Result code = RES_NO_MEMORY;
     if (png_begin(&reader, name, stream)) code = png_check_header(&reader, &h);
     png_end(&reader);
     if (code == RES_OK) {
@@ -203,10 +236,13 @@ Result sprite_check_png_stream(const char *name, FILE *stream, int *width, int *
 }
 
 Result sprite_check_png(const char *path, int *width, int *height) {
+    Store *store = store_get();
+    if (Result refused = store_refusal(store, path); refused != RES_OK) return refused;
     Result code = RES_OK;
     FILE *stream = open_entry(path, &code);
     if (!stream) return code;
     code = sprite_check_png_stream(path, stream, width, height);
     std::fclose(stream);
+    if (png_bytes_at_fault(code)) (void)store_refuse(store, path, code);
     return code;
 }

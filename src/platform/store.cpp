@@ -34,6 +34,72 @@ void store_clear_table(Store *store) {
     for (auto &bucket : store->by_key) bucket.clear();
 }
 
+// Checks where the bodies lie: each inside the archive after the table, and together, in the order
+// of their offsets, filling the archive from the end of the table to its last byte without a gap or
+// a shared byte (entries naming the very same body share it whole). A cut archive, or one byte of a
+// count, key, offset or size changed, breaks this; the first fault found is logged.
+Result store_check_layout(const Store *store, uint64_t table_end, uint64_t file_size) {
+    const int count = int(store->entries.size());
+    int outside = 0, first_outside = -1;
+    for (int i = 0; i < count; ++i) {
+        const StoreEntry &e = store->entries[size_t(i)];
+        if (uint64_t(e.offset) + e.size > file_size) {
+            if (outside++ == 0) first_outside = i;
+        }
+    }
+    if (outside > 0) {
+        const StoreEntry &e = store->entries[size_t(first_outside)];
+        log_write(LOG_STORE, LOG_ERROR,
+                  "Malformed store header (%i of %i entries end past the archive's %llu bytes, the first entry %i "
+                  "with %u bytes at %u: the archive is cut short or its table damaged)",
+                  outside, count, (unsigned long long)file_size, first_outside, e.size, e.offset);
+        return RES_MALFORMED;
+    }
+    for (int i = 0; i < count; ++i) {
+        const StoreEntry &e = store->entries[size_t(i)];
+        if (e.offset < table_end) {
+            log_write(LOG_STORE, LOG_ERROR,
+                      "Malformed store header (entry %i of %i: body at %u lies in the header and table, which end at %llu)",
+                      i, count, e.offset, (unsigned long long)table_end);
+            return RES_MALFORMED;
+        }
+    }
+    std::vector<uint32_t> order;
+    order.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        if (store->entries[size_t(i)].size > 0) order.push_back(uint32_t(i));
+    std::sort(order.begin(), order.end(), [store](uint32_t a, uint32_t b) {
+        const StoreEntry &x = store->entries[a], &y = store->entries[b];
+        return x.offset != y.offset ? x.offset < y.offset : (x.size != y.size ? x.size < y.size : a < b);
+    });
+    uint64_t next = table_end;   // where the next body must begin
+    const StoreEntry *last = nullptr;
+    uint32_t last_index = 0;
+    for (uint32_t i : order) {
+        const StoreEntry &e = store->entries[i];
+        if (last && e.offset == last->offset && e.size == last->size) continue;   // one body, two names
+        if (e.offset > next) {
+            log_write(LOG_STORE, LOG_ERROR, "Malformed store header (bytes %llu to %u of the archive belong to no entry)",
+                      (unsigned long long)next, e.offset - 1);
+            return RES_MALFORMED;
+        }
+        if (e.offset < next) {
+            log_write(LOG_STORE, LOG_ERROR, "Malformed store header (entries %u and %u of %i share bytes from %u)",
+                      last_index, i, count, e.offset);
+            return RES_MALFORMED;
+        }
+        next = uint64_t(e.offset) + e.size;
+        last = &e;
+        last_index = i;
+    }
+    if (next != file_size) {
+        log_write(LOG_STORE, LOG_ERROR, "Malformed store header (bytes %llu to %llu of the archive belong to no entry)",
+                  (unsigned long long)next, (unsigned long long)(file_size - 1));
+        return RES_MALFORMED;
+    }
+    return RES_OK;
+}
+
 // Reads until `n` bytes are in or a read returns less than 1 byte; returns the bytes read.
 size_t read_fully(int fd, uint8_t *dst, size_t n) {
     size_t done = 0;
@@ -193,8 +259,23 @@ Result store_parse_header(Store *store, int fd) {
         if (same != bucket.end()) *same = index;
         else bucket.push_back(index);
     }
-    if (res != RES_OK) store_clear_table(store);
-    return res;
+    if (res == RES_OK) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || st.st_size < 0) {
+            log_write(LOG_STORE, LOG_ERROR, "Malformed store header (the archive's length cannot be read)");
+            res = RES_MALFORMED;
+        } else {
+            res = store_check_layout(store, STORE_HEADER_SIZE + table_size, uint64_t(st.st_size));
+        }
+    }
+    if (res != RES_OK) {
+        store_clear_table(store);
+        return res;
+    }
+    // A fresh table: what readers refused belonged to the archive as it was.
+    std::lock_guard<std::mutex> lock(store->refused_mutex);
+    store->refused.clear();
+    return RES_OK;
 }
 
 const StoreEntry *store_find(const Store *store, const char *asset_path) {
@@ -202,6 +283,23 @@ const StoreEntry *store_find(const Store *store, const char *asset_path) {
     for (uint32_t index : store->by_key[key % STORE_BUCKET_COUNT])
         if (store->entries[index].key == key) return &store->entries[index];
     return nullptr;
+}
+
+bool store_refuse(Store *store, const char *asset_path, Result why) {
+    const uint32_t key = store_asset_key(asset_path);
+    std::lock_guard<std::mutex> lock(store->refused_mutex);
+    for (const auto &[refused, code] : store->refused)
+        if (refused == key) return false;
+    store->refused.emplace_back(key, why);
+    return true;
+}
+
+Result store_refusal(const Store *store, const char *asset_path) {
+    const uint32_t key = store_asset_key(asset_path);
+    std::lock_guard<std::mutex> lock(store->refused_mutex);
+    for (const auto &[refused, code] : store->refused)
+        if (refused == key) return code;
+    return RES_OK;
 }
 
 int store_open_entry(Store *store, const char *asset_path) {

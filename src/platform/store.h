@@ -7,6 +7,14 @@
 //    key map are only read, and every read opens, positions, reads and closes its own descriptor,
 //    so loader threads and the sound thread read assets at the same time without a lock.
 //  - A later entry with the same key replaces an earlier one in the map (the list keeps both).
+//  - Opening checks the whole layout against the archive's length before any asset is read: the
+//    bodies lie after the entry table and fill the rest of the archive one after another (two
+//    entries may name one body). A cut archive or a damaged count or entry fails with
+//    RES_MALFORMED and one line naming the first fault, so a damaged table is found at start-up
+//    and never as a body that reads short later.
+//  - Damage inside a body shows only when a reader decodes it. The reader names the asset once and
+//    notes it with store_refuse; asked again, it sees store_refusal and answers with the same code
+//    at once, without reading or logging, for as long as this archive stays open.
 //  - Result codes: RES_OPEN_FAILED (-6) archive or plain file cannot be opened, or the asset has
 //    no readable entry (store_read_file); RES_EMPTY_FILE (-22) plain file empty; RES_MALFORMED (-23)
 //    bad header or entry table; RES_HEADER_READ_FAILED (-47) end of file in the header;
@@ -15,7 +23,9 @@
 //    are not.
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 #include "platform/result.h"
 #include "platform/store_format.h"
@@ -36,6 +46,10 @@ struct Store {
     std::vector<StoreEntry> entries;    // file order
     // The key map: 128 buckets of indices into `entries`, bucket = key mod 128.
     std::array<std::vector<uint32_t>, STORE_BUCKET_COUNT> by_key;
+    // Assets a reader could not use, by key, with the code it gave; emptied when a parse succeeds
+    // (a store that failed to open keeps what was refused for want of it).
+    mutable std::mutex                       refused_mutex;
+    std::vector<std::pair<uint32_t, Result>> refused;
 };
 
 Result store_open();                               // creates the singleton and parses its header once
@@ -56,6 +70,12 @@ int store_open_entry(Store *store, const char *asset_path);
 
 // The body size of the asset's entry, or RES_NO_STORE_ENTRY.
 int64_t store_entry_size(Store *store, const char *asset_path);
+
+// Notes that a reader could not use `asset_path` (its body does not decode, or there is none) and
+// why. True the first time: the reader logs its failure then, and only then.
+bool   store_refuse(Store *store, const char *asset_path, Result why);
+// The code of an earlier store_refuse of `asset_path`, or RES_OK when there was none.
+Result store_refusal(const Store *store, const char *asset_path);
 
 // Reads a whole file into a new Buffer stored through `out` (freed when out is null).
 // use_store 1: `path` is an asset path read from the singleton's archive (a missing or zero-size

@@ -7,6 +7,9 @@
 //   offset 15  i32       entry count, at least 1
 //   offset 19  12 x n    entries: key, offset ^ key ^ mask, size ^ key ^ mask (u32 each)
 //   ...                  bodies, raw, each at its entry's offset
+// The bodies follow the table and fill the archive to its last byte, one after another in any order
+// (two entries may name one body); the reader refuses an archive laid out otherwise, which is how a
+// cut archive or a changed byte of the count or table shows.
 // Every integer is big-endian. An asset is found by the djb2 key of "../res/" + its path, with
 // '\' read as '/' and each byte taken as signed, so "bg\000.png" and "bg/000.png" are one asset.
 #include <cstddef>

@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 #include "app/startup.h"
 #include "platform/log.h"
+#include "platform/files.h"
+#include "support/fixture_store.h"
 #include "support/run_program.h"
 #include "support/state_guards.h"
 #include "test_support.h"
@@ -100,6 +104,48 @@ TEST_F(CommandLine, AStoreThatCannotBeOpenedIsLoggedAndExitsWith255) {
         const std::string log = read_text_file(dir + "/run.log");
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         std::filesystem::remove(dir + "/run.log");
+    }
+}
+
+// The generated store cut after its header and a piece of its bodies (its first 1,000,000 bytes), or
+// with one byte of its entry count or table changed, cannot give the assets its table promises. The
+// program ends at once with 255, as without a store, in one line naming the fault beside the exit
+// line, instead of starting without text and logging each glyph on each frame for ever. The time
+// limit only guards against a hang.
+TEST_F(CommandLine, ACutOrDamagedStoreEndsTheProgramWith255InOneLineNamingTheFault) {
+    ASSERT_TRUE(file_exists(GENERATED_STORE)) << "the build makes " << GENERATED_STORE;
+    const std::vector<uint8_t> whole = read_whole(GENERATED_STORE);
+    ASSERT_GT(whole.size(), 1000000u);
+    const struct {
+        const char *what;
+        std::function<void(std::vector<uint8_t> *)> damage;
+        const char *fault;
+    } cases[] = {
+        {"cut after 1,000,000 bytes", [](std::vector<uint8_t> *f) { f->resize(1000000); },
+         "entries end past the archive's 1000000 bytes, the first entry "},
+        {"the entry count one less", [](std::vector<uint8_t> *f) { (*f)[18] ^= 0x01; }, "[STORE] [ERROR] Malformed store header ("},
+        {"an offset of the table changed", [](std::vector<uint8_t> *f) { (*f)[19 + 12 * 40 + 7] ^= 0x20; },
+         "[STORE] [ERROR] Malformed store header ("},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> file = whole;
+        c.damage(&file);
+        ASSERT_EQ(write_file_bytes((dir + "/damaged.dat").c_str(), file.data(), file.size()), RES_OK);
+        ProgramOptions options = headless(dir);
+        options.environment.push_back("XDG_DATA_HOME=" + dir + "/save");   // should it start after all
+        options.timeout_ms = 180000;
+        const ProgramRun r = run_program(BINARY, {"--store-path", "damaged.dat", "--log-path", "run.log"}, options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.signal, 0) << "it ended by itself";
+        EXPECT_EQ(r.out, "");
+        const std::string log = read_text_file(dir + "/run.log");
+        const LogLines lines(log);
+        EXPECT_EQ(lines.naming(c.fault), 1) << log;
+        EXPECT_EQ(lines.naming("[ERROR] Failed to open data store (-23), exiting"), 1) << log;
+        EXPECT_EQ(lines.lines.size(), 2u) << log.substr(0, 4000);
+        std::filesystem::remove(dir + "/run.log");
+        std::filesystem::remove(dir + "/damaged.dat");
     }
 }
 

@@ -67,6 +67,15 @@ inline std::vector<uint8_t> png_encode(int w, int h, const std::vector<uint8_t> 
 
 // Rows of characters as a picture: '.' transparent (the colour key), '#' white, 'r' red,
 // 'g' green, 'b' blue, 'a' an RGBA pixel of alpha 0 in white (so also transparent).
+// The PNG with one byte of its first image data chunk changed, as a damaged archive would hold it.
+inline std::vector<uint8_t> png_damaged(std::vector<uint8_t> png) {
+    const std::string text(png.begin(), png.end());
+    const size_t idat = text.find("IDAT");
+    EXPECT_NE(idat, std::string::npos);
+    if (idat != std::string::npos && idat + 6 < png.size()) png[idat + 6] ^= 0x40;
+    return png;
+}
+
 inline std::vector<uint8_t> png_from_art(const std::vector<std::string> &rows, bool rgba = false) {
     const int h = int(rows.size()), w = int(rows[0].size()), ch = rgba ? 4 : 3;
     std::vector<uint8_t> px;

@@ -8,6 +8,7 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/scratch_store.h"
+#include "support/fixture_store.h"
 
 namespace {
 
@@ -167,6 +168,36 @@ TEST_F(FontStore, HighlightOfOneCharacterKeepsTheColourAndBlanksAddSpacing) {
     run();
     // the A of "CA" after space width + spacing, one step away: a step of at least 1
     expect_pixels({{0, 0, {200, 100, 50}}, {6, 10, {199, 99, 49}}, {5, 10, BLACK}});
+}
+
+// Text is measured and drawn every frame. A font whose glyphs are all damaged fails once, with one
+// line for its glyph and one for the font, and is not looked for again; a damaged glyph of a font
+// that loads is blank, named once.
+TEST_F(FontStore, AFontTheStoreCannotGiveIsLoggedOnceAndNotLoadedAgainOnLaterFrames) {
+    const std::vector<uint8_t> glyph = png_from_art({"#.", "##"});
+    store.add("font/002/png/065.png", png_damaged(glyph));
+    store.add("font/001/png/065.png", glyph).add("font/001/png/066.png", png_damaged(glyph));
+    ASSERT_TRUE(store.open());
+    LogFileCatcher log(fresh_test_dir("font-damage"));
+    const uint32_t white = gfx_map_rgb(255, 255, 255);
+    for (int frame = 0; frame < 50; ++frame) {
+        EXPECT_EQ(font_get(2), nullptr);
+        EXPECT_EQ(font_text_width(2, "AB"), -1);
+        EXPECT_EQ(font_draw_text(g, 2, 0, 0, white, "AB"), RES_OK);
+        EXPECT_EQ(font_preload(2), RES_READ_FAILED);
+        EXPECT_EQ(font_text_width(1, "AB"), 2 + 2) << "A, then B blank: the space width";
+        EXPECT_EQ(font_draw_text(g, 1, 0, 0, white, "AB"), RES_OK);
+        EXPECT_EQ(font_get(7), nullptr) << "no such font in this store";
+        run();
+    }
+    ASSERT_NE(font_get(1), nullptr);
+    EXPECT_EQ(font_get(1)->glyph_masks[uint8_t('B')], nullptr);
+    const LogLines lines = log.lines();
+    EXPECT_EQ(lines.naming("font/002/png/065.png: "), 1);
+    EXPECT_EQ(lines.naming("[ERROR] Failed to load font 2"), 1);
+    EXPECT_EQ(lines.naming("font/001/png/066.png: "), 1);
+    EXPECT_EQ(lines.naming("[ERROR] Failed to load font 7"), 1);
+    EXPECT_EQ(lines.lines.size(), 4u) << log.text();
 }
 
 class GlyphClip : public FontStore {};

@@ -90,7 +90,13 @@ protected:
         const uint32_t masked = 0x7FFF0000u ^ store.entries[0].key ^ STORE_MASK;
         for (int i = 0; i < 4; ++i) bytes[STORE_HEADER_SIZE + 8 + i] = uint8_t(masked >> (24 - 8 * i));
         ASSERT_EQ(write_file_bytes(store.path.c_str(), bytes.data(), bytes.size()), RES_OK);
+        // As it is, the archive is refused when it opens: its entry ends past its end.
+        EXPECT_FALSE(store.reopen());
+        // Made that long (a sparse file) it opens; cut back to its real bytes while it is open, the
+        // entry claims 2 GB of an archive that holds a few KiB.
+        ASSERT_EQ(::truncate(store.path.c_str(), off_t(STORE_HEADER_SIZE + STORE_ENTRY_SIZE) + 0x7FFF0000), 0);
         ASSERT_TRUE(store.reopen());
+        ASSERT_EQ(::truncate(store.path.c_str(), off_t(bytes.size())), 0);
         ASSERT_EQ(store_entry_size(store_get(), "sound/005.ogg"), 0x7FFF0000);
     }
     ScratchStore store;

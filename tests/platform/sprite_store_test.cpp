@@ -1,6 +1,7 @@
 // Sprites read from the data store: single pictures, numbered sets and their sizes.
 #include "platform/draw_fixture.h"
 #include "platform/scratch_store.h"
+#include "support/fixture_store.h"
 
 namespace {
 
@@ -81,6 +82,38 @@ TEST_F(SpriteStore, NumberedSizesWithoutDecoding) {
     EXPECT_EQ(count, 3);
     EXPECT_EQ(widths, (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(heights, (std::vector<int>{2, 3, 1}));
+}
+
+// A picture whose bytes are damaged is named in the log the first time it is asked for, and stays
+// missing for every later caller (a panel opened again, a set loaded again) without another line.
+TEST_F(SpriteStore, ADamagedPictureIsNamedOnceAndStaysMissingForEveryLaterCaller) {
+    const std::vector<uint8_t> good = png_from_art({"##", "#."});
+    std::vector<uint8_t> bad_head = good;
+    bad_head[16 + 3] ^= 0x01;   // the width in the header chunk: its checksum no longer matches
+    store.add("set/000.png", good).add("set/001.png", png_damaged(good)).add("set/002.png", good);
+    store.add("head.png", bad_head).add("grey2.png", store.entries[5].body);   // grey: refused, not damaged
+    ASSERT_TRUE(store.open());
+    LogFileCatcher log(fresh_test_dir("sprite-damage"));
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(sprite_load_png("set/001.png"), nullptr);
+        int count = -1;
+        Sprite **set = sprite_load_numbered("set", &count);
+        EXPECT_EQ(count, 1) << "the set ends at the damaged picture";
+        sprite_array_release(set, count);
+        int w = 0, h = 0;
+        EXPECT_EQ(sprite_check_png("head.png", &w, &h), RES_READ_FAILED);
+        EXPECT_EQ(sprite_load_png("head.png"), nullptr);
+        EXPECT_EQ(sprite_check_png("set/001.png", &w, &h), RES_READ_FAILED) << "known damaged, whatever its header";
+        EXPECT_EQ(sprite_load_png("grey2.png"), nullptr);
+        EXPECT_EQ(sprite_check_png("grey2.png", &w, &h), RES_UNSUPPORTED);
+    }
+    SpritePtr intact(sprite_load_png("set/002.png"));
+    EXPECT_NE(intact, nullptr) << "only the damaged pictures are refused";
+    const LogLines lines = log.lines();
+    EXPECT_EQ(lines.naming("set/001.png: "), 1);
+    EXPECT_EQ(lines.naming("head.png: "), 1);
+    EXPECT_EQ(lines.naming("grey2.png: Illegal color type 0x0 (required - 0x02 or 0x06)"), 1);
+    EXPECT_EQ(lines.lines.size(), 3u) << log.text();
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 // The data store: keys, the archive format byte-exact, header parsing of damaged archives, and reads
 // through the singleton, from several threads at once.
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 #include "platform/buffer.h"
 #include "platform/files.h"
 #include "platform/scratch_store.h"
+#include "support/fixture_store.h"
 
 namespace {
 
@@ -222,12 +226,13 @@ TEST_F(StoreRead, OpenEntryLeavesTheDescriptorAtTheBodyAndABodyCutShortIsAReadFa
     ASSERT_EQ(::read(fd, text, sizeof text), 9);
     ::close(fd);
     EXPECT_EQ(std::string(text, 9), "body of b");
+    // Cut while the store is open (opening the cut archive refuses it: StoreDamage below).
     std::vector<uint8_t> file = read_whole(path);
     file.resize(file.size() - 3);
     write_whole(path, file);
-    use_store(path);
-    ASSERT_EQ(store_open(), RES_OK);
     EXPECT_EQ(store_read_file("b.txt", 1, nullptr), RES_READ_FAILED);
+    use_store(path);
+    EXPECT_EQ(store_open(), RES_MALFORMED);
 }
 
 TEST_F(StoreRead, BodiesLongerThanOneChunkAndPlainFilesArriveWholeAndAnEmptyPlainFileIsRefused) {
@@ -271,6 +276,161 @@ TEST_F(StoreRead, ThreadsReadAtTheSameTimeWithoutALock) {
         });
     for (std::thread &t : threads) t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// ---- damaged archives ----
+
+class StoreDamage : public StoreTest {
+protected:
+    const std::string log_dir = fresh_test_dir("store-damage-log");
+    // Three bodies and the table that places them: 19 + 36 bytes of header and table.
+    std::vector<uint8_t> intact() {
+        return read_whole(archive({entry("a.txt", "alpha"), entry("b.txt", "beta, the second"), entry("c.txt", "gamma")}));
+    }
+    // Parses `file` with the log caught; the lines it wrote.
+    LogLines parse_logged(const std::vector<uint8_t> &file, Store *store, Result *result) {
+        const std::string path = dir + "/damaged.dat";
+        write_whole(path, file);
+        std::filesystem::remove(log_dir + "/game.log");
+        LogFileCatcher log(log_dir);
+        *result = parse(path, store);
+        return log.lines();
+    }
+};
+
+// The header and the table are the map to every asset: any byte of them changed (but the build
+// identifier, which only tells another build's archive) refuses the whole archive when it opens,
+// in one or two lines, instead of an asset going missing or a body reading short later.
+TEST_F(StoreDamage, EveryOneByteChangeOfTheHeaderOrTableButTheBuildIdentifierRefusesTheArchive) {
+    const std::vector<uint8_t> good = intact();
+    const size_t head = STORE_HEADER_SIZE + 3 * STORE_ENTRY_SIZE;
+    for (size_t at = 0; at < head; ++at)
+        for (uint8_t flip : {0x01, 0x10, 0x80, 0xFF}) {
+            std::vector<uint8_t> file = good;
+            file[at] ^= flip;
+            Store store;
+            Result result = RES_OK;
+            const LogLines log = parse_logged(file, &store, &result);
+            const bool build_id = at >= STORE_MAGIC_SIZE && at < STORE_MAGIC_SIZE + STORE_BUILD_ID_SIZE;
+            SCOPED_TRACE("byte " + std::to_string(at) + " ^ " + std::to_string(flip));
+            if (build_id) {
+                EXPECT_EQ(result, RES_OK);
+                EXPECT_EQ(store.entries.size(), 3u);
+                ASSERT_EQ(log.lines.size(), 1u);
+                EXPECT_EQ(log.naming("[ERROR] Store build hash mismatch (was expecting \"4f7a19c3\")"), 1);
+            } else {
+                EXPECT_TRUE(result == RES_MALFORMED || result == RES_HEADER_READ_FAILED) << result;
+                EXPECT_TRUE(store.entries.empty());
+                EXPECT_GE(log.lines.size(), 1u);
+                EXPECT_LE(log.lines.size(), 2u);
+                EXPECT_EQ(log.naming("[STORE] [ERROR] "), int(log.lines.size()));
+            }
+        }
+}
+
+TEST_F(StoreDamage, ACutArchiveIsRefusedInOneLineNamingTheFirstEntryPastItsEndAndHowManyAre) {
+    const std::vector<uint8_t> good = intact();   // bodies at 55 (5 bytes), 60 (16), 76 (5): 81 bytes
+    const struct {
+        size_t length;
+        const char *line;
+    } cases[] = {
+        {55, "(3 of 3 entries end past the archive's 55 bytes, the first entry 0 with 5 bytes at 55: "},
+        {70, "(2 of 3 entries end past the archive's 70 bytes, the first entry 1 with 16 bytes at 60: "},
+        {80, "(1 of 3 entries end past the archive's 80 bytes, the first entry 2 with 5 bytes at 76: "},
+    };
+    for (const auto &c : cases) {
+        Store store;
+        Result result = RES_OK;
+        const LogLines log = parse_logged(std::vector<uint8_t>(good.begin(), good.begin() + long(c.length)), &store, &result);
+        EXPECT_EQ(result, RES_MALFORMED) << c.length;
+        EXPECT_TRUE(store.entries.empty());
+        ASSERT_EQ(log.lines.size(), 1u) << c.length;
+        EXPECT_EQ(log.naming(c.line), 1) << log.lines[0];
+    }
+    // Bytes no entry claims at the end, as a table that lost its last entries leaves.
+    std::vector<uint8_t> longer = good;
+    longer.insert(longer.end(), {'x', 'y'});
+    Store store;
+    Result result = RES_OK;
+    const LogLines log = parse_logged(longer, &store, &result);
+    EXPECT_EQ(result, RES_MALFORMED);
+    EXPECT_EQ(log.naming("(bytes 81 to 82 of the archive belong to no entry)"), 1);
+}
+
+// What the format allows stays allowed: bodies in any order, one body named by two entries, a
+// body of no bytes, and the archive of one entry with no body at all.
+TEST_F(StoreDamage, BodiesInAnotherOrderSharedBodiesAndEmptyBodiesStillOpen) {
+    auto put = [](std::vector<uint8_t> *f, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) f->push_back(uint8_t(v >> shift));
+    };
+    auto hand_made = [&](const std::vector<std::tuple<const char *, uint32_t, uint32_t>> &table, const std::string &bodies) {
+        std::vector<uint8_t> f(STORE_MAGIC, STORE_MAGIC + STORE_MAGIC_SIZE);
+        f.insert(f.end(), STORE_BUILD_ID, STORE_BUILD_ID + STORE_BUILD_ID_SIZE);
+        put(&f, uint32_t(table.size()));
+        for (const auto &[name, offset, size] : table) {
+            const uint32_t key = store_asset_key(name);
+            put(&f, key);
+            put(&f, offset ^ key ^ STORE_MASK);
+            put(&f, size ^ key ^ STORE_MASK);
+        }
+        f.insert(f.end(), bodies.begin(), bodies.end());
+        return f;
+    };
+    const uint32_t bodies_at = STORE_HEADER_SIZE + 3 * STORE_ENTRY_SIZE;
+    const struct {
+        const char *what;
+        std::vector<uint8_t> file;
+        const char *b_text;
+    } cases[] = {
+        {"the last entry's body first", hand_made({{"a.txt", bodies_at + 3, 2}, {"b.txt", bodies_at + 5, 4}, {"c.txt", bodies_at, 3}}, "cccaabbbb"), "bbbb"},
+        {"two entries naming one body", hand_made({{"a.txt", bodies_at, 4}, {"b.txt", bodies_at, 4}, {"c.txt", bodies_at + 4, 1}}, "samec"), "same"},
+        {"a body of no bytes", hand_made({{"a.txt", bodies_at, 2}, {"b.txt", bodies_at + 2, 0}, {"c.txt", bodies_at + 2, 1}}, "aac"), nullptr},
+    };
+    for (const auto &c : cases) {
+        Store store;
+        Result result = RES_MALFORMED;
+        const LogLines log = parse_logged(c.file, &store, &result);
+        EXPECT_EQ(result, RES_OK) << c.what << ": " << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_EQ(store.entries.size(), 3u) << c.what;
+        if (!c.b_text) continue;
+        use_store(store.path);
+        std::string text;
+        EXPECT_EQ(store_read_text("b.txt", &text), RES_OK) << c.what;
+        EXPECT_EQ(text, c.b_text) << c.what;
+    }
+    Store store;
+    Result result = RES_MALFORMED;
+    (void)parse_logged(hand_made({{"a.txt", STORE_HEADER_SIZE + STORE_ENTRY_SIZE, 0}}, ""), &store, &result);
+    EXPECT_EQ(result, RES_OK) << "one entry of no bytes";
+}
+
+// A reader that could not use an asset notes it once; the note answers later requests, and a fresh
+// parse of the archive forgets it. A store that did not open keeps the notes made for want of it.
+TEST_F(StoreDamage, RefusalsAreNotedOnceAndForgottenByTheNextParseThatSucceeds) {
+    const std::string path = archive({entry("a.txt", "alpha")});
+    use_store(path);
+    ASSERT_EQ(store_open(), RES_OK);
+    Store *store = store_get();
+    EXPECT_EQ(store_refusal(store, "pic.png"), RES_OK);
+    EXPECT_TRUE(store_refuse(store, "pic.png", RES_UNSUPPORTED));
+    EXPECT_FALSE(store_refuse(store, "pic.png", RES_READ_FAILED)) << "noted already";
+    EXPECT_TRUE(store_refuse(store, "art/pic.png", RES_READ_FAILED));
+    EXPECT_EQ(store_refusal(store, "art\\pic.png"), RES_READ_FAILED) << "either separator names the asset";
+    EXPECT_EQ(store_refusal(store, "pic.png"), RES_UNSUPPORTED) << "the first reason stays";
+    EXPECT_EQ(store_refusal(store, "a.txt"), RES_OK);
+    Store fresh;
+    EXPECT_EQ(store_refusal(&fresh, "pic.png"), RES_OK) << "a note belongs to its store";
+
+    write_whole(path, {'T', 'C', 'U'});
+    store->flags = 0;
+    EXPECT_EQ(store_open(), RES_HEADER_READ_FAILED);
+    EXPECT_TRUE(store_refuse(store, "font/005/", RES_HEADER_READ_FAILED));
+    EXPECT_EQ(store_open(), RES_HEADER_READ_FAILED);
+    EXPECT_EQ(store_refusal(store, "font/005/"), RES_HEADER_READ_FAILED) << "kept while the store does not open";
+    archive({entry("a.txt", "alpha")});
+    EXPECT_EQ(store_open(), RES_OK);
+    EXPECT_EQ(store_refusal(store, "font/005/"), RES_OK);
+    EXPECT_EQ(store_refusal(store, "pic.png"), RES_OK);
 }
 
 }  // namespace

@@ -4,14 +4,16 @@
 //  - GeneratedWorld loads what start-up loads (system types, the five factories and the load groups
 //    the test asks for) from build/store.dat, and frees all of it when it goes out of scope.
 //  - LogFileCatcher sends the log to a file of the test's own (at every level up to the one asked for)
-//    and reads it back.
+//    and reads it back, whole or as lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 #include "platform/log.h"
 #include "platform/store.h"
 #include "systems/system.h"
@@ -64,6 +66,20 @@ private:
     bool loaded_ = false;
 };
 
+// The lines of a log's text, without their CR LF, and how many of them hold a text.
+struct LogLines {
+    std::vector<std::string> lines;
+    explicit LogLines(const std::string &text) {
+        size_t at = 0;
+        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+    }
+    int naming(const std::string &part) const {
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string &line) { return line.find(part) != std::string::npos; }));
+    }
+};
+
 class LogFileCatcher {
 public:
     // max_level -1 keeps the logger's own level.
@@ -82,6 +98,7 @@ public:
         s << in.rdbuf();
         return s.str();
     }
+    LogLines lines() const { return LogLines(text()); }
 
 private:
     std::string path_;
