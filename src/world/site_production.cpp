@@ -396,10 +396,9 @@ void assemble_starbase(Site *base, Sector *sector) {
         if (site->subtype == SITE_TRAINING) site_reset_recruits(site);
     }
     if (Player *owner = object_get_owner(base)) add_stat(owner, STAT_STARBASES_BUILT, 1);
-    if (base->crew >= SITE_CREW_NEEDED) {
-        site_stamp_crew_ok(base);
-        base->state &= ~SITE_CREW_SHORT;
-    }
+    if (base->crew >= SITE_CREW_NEEDED) site_stamp_crew_ok(base);
+    // The facilities it took over work, or stand idle, by its crew from now on.
+    site_refresh_sector_crew_short(base);
     sound_for_ui(base, SOUND_STARBASE_DONE);
 }
 
@@ -601,7 +600,7 @@ int32_t site_starbase_crew(const Site *site) {
     return sector && sector->owner_id == site->owner_id ? sector_starbase_crew(sector) : 0;
 }
 
-bool site_lacks_crew(const Site *site) {
+bool site_is_crew_short(const Site *site) {
     if (site->params.template_flags & (SITE_TF_LABELLED | SITE_TF_NEVER_CREW_SHORT)) return false;
     const Sector *sector = site_find_sector(site);
     if (!sector || sector->owner_id != site->owner_id) return true;
@@ -610,7 +609,7 @@ bool site_lacks_crew(const Site *site) {
 }
 
 void site_refresh_crew_short(Site *site) {
-    if (site_lacks_crew(site)) {
+    if (site_is_crew_short(site)) {
         site->state |= SITE_CREW_SHORT;
         return;
     }
@@ -618,14 +617,25 @@ void site_refresh_crew_short(Site *site) {
     site->state &= ~SITE_CREW_SHORT;
 }
 
+void site_refresh_sector_crew_short(Site *site) {
+    Sector *sector = site_find_sector(site);
+    if (!sector) {
+        site_refresh_crew_short(site);
+        return;
+    }
+    for (Site *each : sector->sites.items) {
+        if (!each) break;
+        site_refresh_crew_short(each);
+    }
+}
+
 void site_update_crew_state(Site *site) {
     if (site->crew < 0) site->crew = 0;
-    if (site->crew >= SITE_CREW_NEEDED) {
-        site->state &= ~SITE_CREW_SHORT;
-        if (site->subtype == SITE_STARBASE) site_stamp_crew_ok(site);
-    } else {
-        site->state |= SITE_CREW_SHORT;
-    }
+    // A manned starbase starts its week of intake afresh; the state of every site it mans follows
+    // its crew at once.
+    if (site->crew >= SITE_CREW_NEEDED && site->subtype == SITE_STARBASE) site_stamp_crew_ok(site);
+    if (site->subtype == SITE_STARBASE) site_refresh_sector_crew_short(site);
+    else site_refresh_crew_short(site);
     update_owner_totals(site);
 }
 
@@ -695,7 +705,7 @@ void site_advance_clock(GameObject *obj, int32_t minutes) {
     Site *site = site_detail::as_site(obj);
     Sector *sector = site_find_sector(site);
 
-    if (site_lacks_crew(site)) site->state |= SITE_CREW_SHORT;
+    if (site_is_crew_short(site)) site->state |= SITE_CREW_SHORT;
     else site->state &= ~SITE_CREW_SHORT;
     if ((site->state & SITE_PRODUCING) && (site->state & SITE_CREW_SHORT)) {
         site_stop_production(site);
