@@ -181,11 +181,10 @@ Result order_halt(Player *by, Site *site) {
 
 // ---- Harvesters ----
 
-Result order_can_set_harvester_active(const Player *by, const Site *harvester, bool active) {
+Result order_can_set_harvester_active(const Player *by, const Site *harvester, bool) {
     if (const Result r = order_check_owner(by, harvester); r != RES_OK) return r;
     if (harvester->subtype != SITE_HARVESTER) return RES_INVALID_TARGET;
     if (site_is_crew_short(harvester)) return RES_CREW_SHORT;
-    if (active && harvester->harvest_target_id == 0) return RES_NO_TARGET;
     return RES_OK;
 }
 

@@ -55,7 +55,7 @@ Result order_halt(Player *by, Site *site);
 // ---- Harvesters ----
 
 // Switches the harvester off or on again; refused for a site that is no harvester
-// (RES_INVALID_TARGET), while it is crew short, and for switching on one without a target.
+// (RES_INVALID_TARGET) and while it is crew short.
 Result order_can_set_harvester_active(const Player *by, const Site *harvester, bool active);
 Result order_set_harvester_active(Player *by, Site *harvester, bool active);
 // Sends the harvester to mine a resource body of its own sector that has resources left and that

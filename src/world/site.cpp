@@ -533,7 +533,7 @@ bool site_is_contested(const Site *site) { return site->state & SITE_CONTESTED; 
 bool site_is_deactivated(const Site *site) { return site->state & SITE_DEACTIVATED; }
 bool site_has_variants(const Site *site) { return site->params.template_flags & SITE_TF_VARIANTS; }
 bool site_is_idle(const Site *site) {
-    return !(site->state & (SITE_PRODUCING | SITE_UNDER_CONSTRUCTION)) && !site_is_crew_short(site);
+    return !(site->state & (SITE_PRODUCING | SITE_UNDER_CONSTRUCTION | SITE_CREW_SHORT));
 }
 
 void site_clear_contested(Site *site) { site->state &= ~SITE_CONTESTED; }

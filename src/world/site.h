@@ -273,8 +273,9 @@ int32_t site_starbase_crew(const Site *site);
 // of crew intake afresh. The _sector_ form does it for every site of the site's sector.
 void    site_refresh_crew_short(Site *site);
 void    site_refresh_sector_crew_short(Site *site);
-// Crew below 0 becomes 0; a starbase of SITE_CREW_NEEDED or more starts its intake week afresh.
-// The stored crew-short state then follows the crew: the starbase's and every site's it mans.
+// Crew below 0 becomes 0; SITE_CREW_NEEDED or more clears the site's stored crew-short state (a
+// starbase then starts its intake week afresh), fewer sets it. For a starbase the stored state of
+// every other site of its sector then follows the rule at once.
 void    site_update_crew_state(Site *site);
 void    site_stamp_crew_ok(Site *site);
 void    site_add_crew(Site *site, int32_t n);

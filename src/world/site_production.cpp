@@ -434,6 +434,15 @@ void train(Site *site, int32_t minutes) {
     site->recruit_timer += next_recruit_days(site) * DAY;
 }
 
+// The stored crew-short state of every other site of the site's sector, by the rule.
+void refresh_sector_crew_short(const Site *site) {
+    if (Sector *sector = site_find_sector(site))
+        for (Site *each : sector->sites.items) {
+            if (!each) break;
+            if (each != site) site_refresh_crew_short(each);
+        }
+}
+
 }  // namespace
 
 // ---- Production ----
@@ -618,24 +627,20 @@ void site_refresh_crew_short(Site *site) {
 }
 
 void site_refresh_sector_crew_short(Site *site) {
-    Sector *sector = site_find_sector(site);
-    if (!sector) {
-        site_refresh_crew_short(site);
-        return;
-    }
-    for (Site *each : sector->sites.items) {
-        if (!each) break;
-        site_refresh_crew_short(each);
-    }
+    site_refresh_crew_short(site);
+    refresh_sector_crew_short(site);
 }
 
 void site_update_crew_state(Site *site) {
     if (site->crew < 0) site->crew = 0;
-    // A manned starbase starts its week of intake afresh; the state of every site it mans follows
-    // its crew at once.
-    if (site->crew >= SITE_CREW_NEEDED && site->subtype == SITE_STARBASE) site_stamp_crew_ok(site);
-    if (site->subtype == SITE_STARBASE) site_refresh_sector_crew_short(site);
-    else site_refresh_crew_short(site);
+    if (site->crew >= SITE_CREW_NEEDED) {
+        site->state &= ~SITE_CREW_SHORT;
+        if (site->subtype == SITE_STARBASE) site_stamp_crew_ok(site);
+    } else {
+        site->state |= SITE_CREW_SHORT;
+    }
+    // The sites a starbase mans follow its crew at once, not at the next tick.
+    if (site->subtype == SITE_STARBASE) refresh_sector_crew_short(site);
     update_owner_totals(site);
 }
 

@@ -553,7 +553,6 @@ TEST_F(Orders, HarvesterOrdersAreTheOwnersAndNeedCrewAndAFreeBody) {
 
     EXPECT_EQ(order_target_harvest(rival, harvester, body), RES_NOT_OWNER);
     EXPECT_EQ(harvester->harvest_target_id, 0u);
-    EXPECT_EQ(order_set_harvester_active(me, harvester, true), RES_NO_TARGET);
     body->resources_left = 0;
     EXPECT_EQ(order_target_harvest(me, harvester, body), RES_INVALID_TARGET) << "nothing left to mine";
     body->resources_left = 5000;

@@ -528,7 +528,7 @@ TEST_F(OfficerPanels, TrainAndResumeAreGreyedWithTheOrdersReasonAndARefusalIsSil
     EXPECT_FALSE(school->state & SITE_PRODUCING);
     EXPECT_EQ(playing(SOUND_PURCHASE), 0);
     EXPECT_FALSE(officer_panel->flags & CTRL_REMOVED);
-    driver.save_screen("officer_detail_train_crew_short.png");
+    driver.save_screen("orders/officer_detail_train_crew_short.png");
 
     // Paused on this cadet with a saved cost above the credits: Resume is greyed as well.
     base->crew = 500;
@@ -547,7 +547,7 @@ TEST_F(OfficerPanels, TrainAndResumeAreGreyedWithTheOrdersReasonAndARefusalIsSil
     press('r');
     EXPECT_FALSE(school->state & SITE_PRODUCING);
     EXPECT_EQ(game->ui_player->credits, 4999);
-    driver.save_screen("officer_detail_resume_short.png");
+    driver.save_screen("orders/officer_detail_resume_short.png");
 
     // Offered, then refused when pressed: nothing is bought, nothing sounds, nothing reopens.
     game->ui_player->credits = 5000;

@@ -562,7 +562,7 @@ TEST_F(CrewTransfer, TheAcceptButtonStandsClearOfTheMenusButtons) {
                                   << (answer == yes ? "accept" : "cancel");
         }
     }
-    driver.save_screen("ship_details_transfer_buttons.png");
+    driver.save_screen("orders/ship_details_transfer_buttons.png");
     accept();
     EXPECT_TRUE(control_is_shown(kid(panel, SHIP_PANEL_ID_MENU)));
     EXPECT_EQ(kid(panel, SHIP_PANEL_ID_CONFIRM), nullptr) << "accepting asked no scrap question";
@@ -622,6 +622,7 @@ TEST_F(ShipPanel, ScrapCrewMansTheShipyardForItsBuildItsOrderAndItsLabelAtOnce) 
     ASSERT_NE(build, nullptr);
     EXPECT_FALSE(image_control_is_highlighted(build));
     EXPECT_EQ(order_can_produce(ui, yard, 0, design->id), RES_OK) << "the Build the panel offers works";
+    driver.save_screen("orders/shipyard_manned_after_scrap.png");
     galaxy_select_object(nullptr);
 }
 

@@ -266,7 +266,7 @@ TEST_F(ShipsList, AShipScrappedOrConsumedLeavesTheListShown) {
     s = ships_list_state(list);
     EXPECT_EQ(list_count(&s->rows), before - 2);
     frames(30);
-    driver.save_screen("ships_list_after_scrap.png");
+    driver.save_screen("orders/ships_list_after_scrap.png");
 }
 
 }  // namespace

@@ -380,7 +380,7 @@ TEST_F(FacilityPanels, BuildAndUpgradeAreGreyedForACrewShortStarbaseAndARefusalI
     EXPECT_STREQ(image_of(button(upgrade, "Build"))->tooltip_text, "100 crew required");
     driver.draw = true;
     frames(20);
-    driver.save_screen("facility_build_crew_short.png");
+    driver.save_screen("orders/facility_build_crew_short.png");
 
     // Opened by the galaxy screen with the crew there, pressed after it went.
     base->crew = 500;
