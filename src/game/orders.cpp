@@ -56,16 +56,17 @@ void join_pool(Site *base, Officer *officer) {
     officer->sector_id = base->sector_id;
 }
 
-// The ship's crew goes with its leaving pilot: into the starbase as far as it has room (the rest
-// is lost), or aboard the ship it takes over.
+// The ship's crew goes with its leaving pilot, as far as the starbase or the ship it takes over has
+// room; the rest stays aboard the ship it leaves, so no crew is lost.
 void crew_to_starbase(Ship *ship, Site *base) {
-    const int32_t moved = std::min(ship->crew, base->params.crew_capacity - base->crew);
+    const int32_t moved = std::clamp(base->params.crew_capacity - base->crew, 0, std::max(ship->crew, 0));
     if (moved > 0) site_add_crew(base, moved);
-    ship_set_crew(ship, 0);
+    ship_set_crew(ship, ship->crew - moved);
 }
 void crew_to_ship(Ship *from, Ship *to, int32_t crew) {
-    if (crew > 0) ship_set_crew(to, to->crew + crew);
-    ship_set_crew(from, 0);
+    const int32_t moved = std::clamp(to->max_crew - to->crew, 0, std::max(crew, 0));
+    if (moved > 0) ship_set_crew(to, to->crew + moved);
+    ship_set_crew(from, crew - moved);
 }
 
 }  // namespace
@@ -78,7 +79,10 @@ std::string order_refusal_text(Result r) {
     case RES_ALREADY_COMPLETE: return "Already complete";
     case RES_CANNOT_RUSH: return "Can't be rushed";
     case RES_UNDER_CONSTRUCTION: return "Under construction";
+    case RES_ALREADY_RUNNING: return "Already in production";
     case RES_NOT_OWNER: return "Not yours to command";
+    case RES_STARBASE_PRESENT: return "Starbase already present";
+    case RES_HOSTILES_PRESENT: return "Hostile forces present";
     default: return "Not available";
     }
 }
@@ -99,6 +103,8 @@ Result order_production_price(const Site *site, int32_t item, uint64_t item_id, 
         if (item >= 0) {
             const Site *tmpl = item < SITE_TEMPLATE_COUNT ? site_template(item) : nullptr;
             if (!tmpl || !(tmpl->params.template_flags & SITE_TF_BUILDABLE)) return RES_OUT_OF_RANGE;
+            // Only a facility its owner has researched is laid down.
+            if (!player_has_item_kind(owner, item)) return RES_OUT_OF_RANGE;
         } else if (item != -1) {
             return RES_OUT_OF_RANGE;
         }
@@ -132,9 +138,10 @@ Result order_production_price(const Site *site, int32_t item, uint64_t item_id, 
 Result order_can_produce(const Player *by, const Site *site, int32_t item, uint64_t item_id) {
     if (const Result r = order_check_owner(by, site); r != RES_OK) return r;
     if (site_is_under_construction(site)) return RES_UNDER_CONSTRUCTION;
-    if (site_is_crew_short(site)) return RES_CREW_SHORT;
     int32_t cost = 0;
     if (const Result r = order_production_price(site, item, item_id, &cost, nullptr); r != RES_OK) return r;
+    if (site_is_crew_short(site)) return RES_CREW_SHORT;
+    if (site_is_producing(site)) return RES_ALREADY_RUNNING;   // one item at a time
     return player_can_spend(by, cost);
 }
 
@@ -142,18 +149,18 @@ Result order_produce(Player *by, Site *site, int32_t item, uint64_t item_id) {
     if (const Result r = order_can_produce(by, site, item, item_id); r != RES_OK) return r;
     int32_t cost = 0;
     (void)order_production_price(site, item, item_id, &cost, nullptr);   // checked by the can form
-    // Paid first, then started: the can form has seen everything the start could refuse.
-    if (const Result r = player_spend(by, cost); r != RES_OK) return r;
-    (void)site_start_production(site, item, item_id);
+    // The stored crew state follows the crew the check just saw, so the start judges as it did.
+    site_refresh_crew_short(site);
+    if (const Result r = site_start_production(site, item, item_id); r != RES_OK) return r;
     site->cost_paid = cost;   // a pending item cancelled gives back what was paid
-    return RES_OK;
+    return player_spend(by, cost);   // the can form has seen the credits
 }
 
 Result order_can_rush(const Player *by, const Site *site) {
     if (const Result r = check_in_production(by, site); r != RES_OK) return r;
     const int32_t cost = site_rush_cost(site);
     if (cost <= 0) return RES_CANNOT_RUSH;
-    if (site_starbase_crew(site) < SITE_CREW_NEEDED) return RES_CREW_SHORT;
+    if (site_is_crew_short(site)) return RES_CREW_SHORT;
     return player_can_spend(by, cost);
 }
 
@@ -169,6 +176,41 @@ Result order_can_halt(const Player *by, const Site *site) { return check_in_prod
 Result order_halt(Player *by, Site *site) {
     if (const Result r = order_can_halt(by, site); r != RES_OK) return r;
     site_stop_production(site);
+    return RES_OK;
+}
+
+// ---- Harvesters ----
+
+Result order_can_set_harvester_active(const Player *by, const Site *harvester, bool) {
+    if (const Result r = order_check_owner(by, harvester); r != RES_OK) return r;
+    if (harvester->subtype != SITE_HARVESTER) return RES_INVALID_TARGET;
+    if (site_is_crew_short(harvester)) return RES_CREW_SHORT;
+    return RES_OK;
+}
+
+Result order_set_harvester_active(Player *by, Site *harvester, bool active) {
+    if (const Result r = order_can_set_harvester_active(by, harvester, active); r != RES_OK) return r;
+    if (active == site_is_deactivated(harvester)) site_set_deactivated(harvester, active ? 0 : 1);
+    return RES_OK;
+}
+
+Result order_can_target_harvest(const Player *by, const Site *harvester, const Site *target) {
+    if (const Result r = order_check_owner(by, harvester); r != RES_OK) return r;
+    if (harvester->subtype != SITE_HARVESTER) return RES_INVALID_TARGET;
+    if (site_is_crew_short(harvester)) return RES_CREW_SHORT;
+    const Sector *sector = site_find_sector(harvester);
+    if (!target || !sector || target->sector_id != sector->id || (target->flags & OBJ_DEAD) ||
+        !(target->params.template_flags & SITE_TF_RESOURCE) || target->resources_left <= 0)
+        return RES_INVALID_TARGET;
+    if (const Site *miner = sector_find_harvester_of(sector, target->id); miner && miner != harvester)
+        return RES_INVALID_TARGET;   // one harvester to a body
+    return RES_OK;
+}
+
+Result order_target_harvest(Player *by, Site *harvester, Site *target) {
+    if (const Result r = order_can_target_harvest(by, harvester, target); r != RES_OK) return r;
+    site_set_harvest_target(harvester, target->id);
+    player_update_totals(by);
     return RES_OK;
 }
 
@@ -268,6 +310,26 @@ Result order_scrap_ship(Player *by, Ship *ship) {
     if (ship->fleet_id != 0) ship_set_fleet(ship, nullptr);
     ship->flags |= OBJ_DEAD;
     object_release(ship);
+    return RES_OK;
+}
+
+Result order_can_deploy_starbase(const Player *by, const Ship *ship) {
+    if (const Result r = order_check_owner(by, ship); r != RES_OK) return r;
+    if (!(ship->ship_flags & SHIP_FLAG_CONSTRUCTOR)) return RES_INVALID_TARGET;
+    const Sector *sector = sector_of(game_find_object(game_get(), ship->sector_id));
+    if (!sector) return RES_NO_TARGET;
+    if (sector->site_counts[SITE_STARBASE] > 0) return RES_STARBASE_PRESENT;
+    if (sector_count_other_owners(sector, ship->owner_id) > 0 || sector_has_defended_site(sector))
+        return RES_HOSTILES_PRESENT;
+    return RES_OK;
+}
+
+Result order_deploy_starbase(Player *by, Ship *ship, Site **out) {
+    if (out) *out = nullptr;
+    if (const Result r = order_can_deploy_starbase(by, ship); r != RES_OK) return r;
+    Site *site = ship_deploy_starbase(ship);
+    if (!site) return RES_NO_MEMORY;   // the checks above are the deployment's own
+    if (out) *out = site;
     return RES_OK;
 }
 

@@ -12,7 +12,8 @@
 //  - Game thread, or a worker that runs the game model while the screens wait for it.
 //  - Result codes: RES_NOT_OWNER, RES_INSUFFICIENT_CREDITS, RES_NOT_PRODUCING,
 //    RES_ALREADY_COMPLETE, RES_CANNOT_RUSH, RES_CREW_SHORT, RES_UNDER_CONSTRUCTION,
-//    RES_OUT_OF_RANGE (no such item to build).
+//    RES_ALREADY_RUNNING, RES_OUT_OF_RANGE (no such item to build), RES_INVALID_TARGET,
+//    RES_NO_TARGET, RES_STARBASE_PRESENT, RES_HOSTILES_PRESENT.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ Result order_check_owner(const Player *by, const GameObject *obj);
 // design or recruit resumed costs what was kept for it. RES_OUT_OF_RANGE when the site cannot
 // build that item.
 Result order_production_price(const Site *site, int32_t item, uint64_t item_id, int32_t *cost, int32_t *minutes);
-// Starts the item and pays its price; refused when the site is under construction or crew short,
-// or the owner cannot pay.
+// Starts the item and pays its price; refused when the site is under construction, crew short
+// (site_is_crew_short) or busy with another item (RES_ALREADY_RUNNING), for a facility its owner
+// has not researched, or when the owner cannot pay.
 Result order_can_produce(const Player *by, const Site *site, int32_t item, uint64_t item_id);
 Result order_produce(Player *by, Site *site, int32_t item, uint64_t item_id);
 // Finishes the item in production at the next midnight for its rush price.
@@ -49,6 +51,17 @@ Result order_rush(Player *by, Site *site);
 // Stops the item in production: a pending item is refunded, a started one is paused.
 Result order_can_halt(const Player *by, const Site *site);
 Result order_halt(Player *by, Site *site);
+
+// ---- Harvesters ----
+
+// Switches the harvester off or on again; refused for a site that is no harvester
+// (RES_INVALID_TARGET) and while it is crew short.
+Result order_can_set_harvester_active(const Player *by, const Site *harvester, bool active);
+Result order_set_harvester_active(Player *by, Site *harvester, bool active);
+// Sends the harvester to mine a resource body of its own sector that has resources left and that
+// no harvester mines yet (else RES_INVALID_TARGET); refused while the harvester is crew short.
+Result order_can_target_harvest(const Player *by, const Site *harvester, const Site *target);
+Result order_target_harvest(Player *by, Site *harvester, Site *target);
 
 // ---- Research ----
 
@@ -62,7 +75,8 @@ Result order_research(Player *by, int32_t tech);
 // false its pool), from the ship or starbase it is at. The one it displaces takes its old place:
 // a ship's pilot goes to the pool of the starbase the officer left, or the two pilots change
 // ships; a starbase's commander goes to the pool, or takes over the officer's ship. A pilot
-// leaving a ship for a starbase takes the ship's crew along as far as the starbase has room.
+// leaving a ship for a starbase, or for a ship without a pilot, takes the ship's crew along as far
+// as the new post has room; the rest stays aboard the ship it left.
 // RES_NOT_OWNER unless `by` owns both; RES_INVALID_TARGET for a post that is neither a ship
 // with a pilot's seat nor a starbase; RES_NO_TARGET for an officer neither aboard nor at a base.
 Result order_post_officer(Player *by, Officer *officer, GameObject *post, bool as_commander);
@@ -73,6 +87,12 @@ Result order_post_officer(Player *by, Officer *officer, GameObject *post, bool a
 // crew joins the starbase as far as it has room and the pilot joins the pool (elsewhere both are
 // lost). The ship leaves its sector and fleet and is marked dead for the sweep.
 Result order_scrap_ship(Player *by, Ship *ship);
+// Dismantles a constructor into a new starbase under construction in its sector, which takes its
+// crew and pilot (*out, when given). Refused for a ship that is no constructor (RES_INVALID_TARGET)
+// or outside a sector (RES_NO_TARGET), where a starbase stands (RES_STARBASE_PRESENT), and where
+// another owner's objects or a defended site hold the sector (RES_HOSTILES_PRESENT).
+Result order_can_deploy_starbase(const Player *by, const Ship *ship);
+Result order_deploy_starbase(Player *by, Ship *ship, Site **out = nullptr);
 // Repairs and reloads the ship for ship_repair_cost.
 Result order_repair_ship(Player *by, Ship *ship);
 // Moves crew between a ship and the starbase of its sector so that the ship holds `ship_crew`

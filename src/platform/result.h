@@ -10,7 +10,7 @@ enum [[nodiscard]] Result : int {
     RES_OK                  = 0,
     RES_FAILED              = -1,    // the platform could not start it (video mode, thread)
     RES_OUT_OF_RANGE        = -2,    // argument or index out of range; no such item or target
-    RES_ALREADY_RUNNING     = -3,    // the thread is running already
+    RES_ALREADY_RUNNING     = -3,    // the thread, or a site's production, is running already
     RES_NO_MEMORY           = -4,    // allocation failed
     RES_READ_FAILED         = -5,    // read or decode failed
     RES_OPEN_FAILED         = -6,    // file or entry cannot be opened
@@ -65,6 +65,8 @@ enum [[nodiscard]] Result : int {
     RES_ALREADY_COMPLETE    = -74,   // the item in production finishes today
     RES_CANNOT_RUSH         = -75,   // the item in production has no rush price
     RES_NOT_PRODUCING       = -76,   // nothing in production to rush or halt
+    RES_STARBASE_PRESENT    = -80,   // the sector has a starbase already
+    RES_HOSTILES_PRESENT    = -81,   // another owner's objects or defences hold the sector
     RES_TYPES_NOT_LOADED    = 232,   // system types not loaded, or the type has no template
     RES_POWER_EXCEEDED      = 639,   // power capacity of the ship exceeded
     RES_UNRESOLVED_ID       = 4312,  // a stored id did not resolve after a load

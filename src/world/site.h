@@ -233,7 +233,10 @@ bool site_is_pending(const Site *site);
 bool site_is_under_construction(const Site *site);
 bool site_is_contested(const Site *site);
 bool site_is_deactivated(const Site *site);
-bool site_is_crew_short(const Site *site);   // its work stopped for want of crew
+// Whether the site lacks the crew to work, from the live counts (the one rule: orders, panels and
+// map labels ask it): labelled bodies and templates never short are spared; the rest needs its
+// sector to be its owner's and that sector's starbase (a starbase: itself) to hold SITE_CREW_NEEDED.
+bool site_is_crew_short(const Site *site);
 bool site_has_variants(const Site *site);
 bool site_is_idle(const Site *site);
 void site_clear_contested(Site *site);
@@ -265,12 +268,14 @@ int32_t site_get_paused_production(const Site *site, int32_t *out_item, uint64_t
 void    site_clear_paused(Site *site);
 // The crew of the starbase of the site's sector when that sector is the site's owner's; else 0.
 int32_t site_starbase_crew(const Site *site);
-// Whether the site lacks the crew to work: labelled bodies and templates never short are spared;
-// the rest needs its sector to be its owner's and that sector's starbase to hold SITE_CREW_NEEDED.
-bool    site_lacks_crew(const Site *site);
-// Sets or clears the crew-short state by site_lacks_crew, at once rather than at the next tick;
-// a starbase manned again starts its week of crew intake afresh.
+// Sets or clears the stored crew-short state (SITE_CREW_SHORT, kept in saves) by
+// site_is_crew_short, at once rather than at the next tick; a starbase manned again starts its week
+// of crew intake afresh. The _sector_ form does it for every site of the site's sector.
 void    site_refresh_crew_short(Site *site);
+void    site_refresh_sector_crew_short(Site *site);
+// Crew below 0 becomes 0; SITE_CREW_NEEDED or more clears the site's stored crew-short state (a
+// starbase then starts its intake week afresh), fewer sets it. For a starbase the stored state of
+// every other site of its sector then follows the rule at once.
 void    site_update_crew_state(Site *site);
 void    site_stamp_crew_ok(Site *site);
 void    site_add_crew(Site *site, int32_t n);

@@ -398,10 +398,9 @@ void assemble_starbase(Site *base, Sector *sector) {
         if (site->subtype == SITE_TRAINING) site_reset_recruits(site);
     }
     if (Player *owner = object_get_owner(base)) add_stat(owner, STAT_STARBASES_BUILT, 1);
-    if (base->crew >= SITE_CREW_NEEDED) {
-        site_stamp_crew_ok(base);
-        base->state &= ~SITE_CREW_SHORT;
-    }
+    if (base->crew >= SITE_CREW_NEEDED) site_stamp_crew_ok(base);
+    // The facilities it took over work, or stand idle, by its crew from now on.
+    site_refresh_sector_crew_short(base);
     sound_for_ui(base, SOUND_STARBASE_DONE);
 }
 
@@ -435,6 +434,15 @@ void train(Site *site, int32_t minutes) {
     if (site->recruit_timer > 0) return;
     add_recruit(site);
     site->recruit_timer += next_recruit_days(site) * DAY;
+}
+
+// The stored crew-short state of every other site of the site's sector, by the rule.
+void refresh_sector_crew_short(const Site *site) {
+    if (Sector *sector = site_find_sector(site))
+        for (Site *each : sector->sites.items) {
+            if (!each) break;
+            if (each != site) site_refresh_crew_short(each);
+        }
 }
 
 }  // namespace
@@ -603,7 +611,7 @@ int32_t site_starbase_crew(const Site *site) {
     return sector && sector->owner_id == site->owner_id ? sector_starbase_crew(sector) : 0;
 }
 
-bool site_lacks_crew(const Site *site) {
+bool site_is_crew_short(const Site *site) {
     if (site->params.template_flags & (SITE_TF_LABELLED | SITE_TF_NEVER_CREW_SHORT)) return false;
     const Sector *sector = site_find_sector(site);
     if (!sector || sector->owner_id != site->owner_id) return true;
@@ -612,12 +620,17 @@ bool site_lacks_crew(const Site *site) {
 }
 
 void site_refresh_crew_short(Site *site) {
-    if (site_lacks_crew(site)) {
+    if (site_is_crew_short(site)) {
         site->state |= SITE_CREW_SHORT;
         return;
     }
     if ((site->state & SITE_CREW_SHORT) && site->subtype == SITE_STARBASE) site_stamp_crew_ok(site);
     site->state &= ~SITE_CREW_SHORT;
+}
+
+void site_refresh_sector_crew_short(Site *site) {
+    site_refresh_crew_short(site);
+    refresh_sector_crew_short(site);
 }
 
 void site_update_crew_state(Site *site) {
@@ -628,6 +641,8 @@ void site_update_crew_state(Site *site) {
     } else {
         site->state |= SITE_CREW_SHORT;
     }
+    // The sites a starbase mans follow its crew at once, not at the next tick.
+    if (site->subtype == SITE_STARBASE) refresh_sector_crew_short(site);
     update_owner_totals(site);
 }
 
@@ -697,7 +712,7 @@ void site_advance_clock(GameObject *obj, int32_t minutes) {
     Site *site = site_detail::as_site(obj);
     Sector *sector = site_find_sector(site);
 
-    if (site_lacks_crew(site)) site->state |= SITE_CREW_SHORT;
+    if (site_is_crew_short(site)) site->state |= SITE_CREW_SHORT;
     else site->state &= ~SITE_CREW_SHORT;
     if ((site->state & SITE_PRODUCING) && (site->state & SITE_CREW_SHORT)) {
         site_stop_production(site);

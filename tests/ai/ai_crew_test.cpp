@@ -322,6 +322,7 @@ TEST_F(CrewTasks, ScrappingAShipWithNothingBetterToFitCountsItsPowerAgainst) {
 }
 
 TEST_F(CrewTasks, TrainingGoesOnToACheaperRecruitWhenTheFirstCostsTooMuch) {
+    site_add_crew(base, 500);   // a starbase that mans the training site
     Site *school = add_site(home, SITE_TRAINING, 7);
     Officer *dear = new_officer("Dear"), *cheap = new_officer("Cheap");
     dear->id = 901;

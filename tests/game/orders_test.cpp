@@ -28,6 +28,11 @@ protected:
         base = add_site(s, SITE_STARBASE);
         site_add_crew(base, 500);
         me->credits = rival->credits = 100000;
+        // Both have researched every facility: only an order of a facility not researched is refused.
+        for (int32_t k = 0; k < SITE_TEMPLATE_COUNT; ++k) {
+            player_add_facility(me, k);
+            player_add_facility(rival, k);
+        }
     }
     void TearDown() override {
         object_release(s);
@@ -124,9 +129,11 @@ TEST_F(Orders, AFacilityCostsThePriceOfItsOwnSectorAndIsRefusedWhenShort) {
 
 TEST_F(Orders, AnOrderTheStarbaseRefusesCostsNothing) {
     const int32_t before = me->credits;
-    base->state |= SITE_CREW_SHORT;
+    base->crew = SITE_CREW_NEEDED - 1;   // short of crew by its count, as the rule reads it
+    site_update_crew_state(base);
     EXPECT_EQ(order_produce(me, base, SITE_SHIPYARD, 0), RES_CREW_SHORT);
-    base->state &= ~SITE_CREW_SHORT;
+    base->crew = 500;
+    site_update_crew_state(base);
     EXPECT_EQ(order_produce(me, base, SITE_STARBASE, 0), RES_OUT_OF_RANGE) << "a starbase is not built by a starbase";
     EXPECT_EQ(order_produce(me, base, -7, 0), RES_OUT_OF_RANGE);
     site_set_under_construction(base, 1);
@@ -311,8 +318,8 @@ TEST_F(Orders, APilotTakingCommandBringsTheCrewAsFarAsThereIsRoom) {
     ASSERT_EQ(order_post_officer(me, pilot, base, true), RES_OK);
     EXPECT_EQ(base->commander, pilot);
     EXPECT_EQ(ship->pilot, nullptr);
-    EXPECT_EQ(ship->crew, 0);
-    EXPECT_EQ(base->crew, base->params.crew_capacity) << "the crew beyond the room is lost";
+    EXPECT_EQ(ship->crew, ship->max_crew - 1) << "the crew beyond the room stays aboard";
+    EXPECT_EQ(base->crew, base->params.crew_capacity);
 }
 
 TEST_F(Orders, OfficersAndPostsOfAnotherPlayerTakeNoPosting) {
@@ -409,8 +416,192 @@ TEST_F(Orders, CrewShortageSparesLabelledBodiesAndFollowsTheStarbaseAtOnce) {
     EXPECT_EQ(site_starbase_crew(yard), SITE_CREW_NEEDED);
     s->owner_id = 8;   // the sector changed hands: its starbase mans nothing of ours
     EXPECT_EQ(site_starbase_crew(yard), 0);
-    EXPECT_TRUE(site_lacks_crew(yard));
+    EXPECT_TRUE(site_is_crew_short(yard));
     s->owner_id = 7;
+}
+
+// ---- Crew short: one rule from the live counts ----
+
+TEST_F(Orders, CrewArrivingAtTheStarbaseMansItsShipyardAtOnceForTheOrderAndTheStoredState) {
+    Site *yard = add_site(s, SITE_SHIPYARD);
+    Ship *design = design_of(me);
+    base->crew = SITE_CREW_NEEDED - 10;
+    site_update_crew_state(base);
+    EXPECT_TRUE(yard->state & SITE_CREW_SHORT) << "stored with the starbase's count";
+    EXPECT_EQ(order_can_produce(me, yard, 0, design->id), RES_CREW_SHORT);
+
+    // A ship scrapped at the starbase brings the ten it lacked: the yard builds at once, without
+    // waiting for the clock.
+    Ship *ship = crewed_ship("Kestrel", 7);
+    ASSERT_NE(ship, nullptr);
+    ship_set_crew(ship, 10);
+    ASSERT_EQ(order_scrap_ship(me, ship), RES_OK);
+    ASSERT_EQ(base->crew, SITE_CREW_NEEDED);
+    EXPECT_FALSE(site_is_crew_short(yard));
+    EXPECT_FALSE(yard->state & SITE_CREW_SHORT) << "the saved state follows the count";
+    EXPECT_EQ(order_produce(me, yard, 0, design->id), RES_OK);
+    EXPECT_TRUE(yard->state & SITE_PRODUCING);
+}
+
+TEST_F(Orders, APilotJoiningThePoolBringsTheCrewThatMansTheSector) {
+    Site *academy = add_site(s, SITE_TRAINING);
+    Officer *cadet = recruit_at(academy, 500, 3);
+    base->crew = SITE_CREW_NEEDED - 1;
+    site_update_crew_state(base);
+    Ship *ship = crewed_ship("Kestrel", 7);
+    ASSERT_NE(ship, nullptr);
+    Officer *pilot = make_officer(65, "Wren", 7);
+    ship_set_pilot(ship, pilot);
+    ship_set_crew(ship, 1);
+    ASSERT_EQ(order_can_produce(me, academy, 0, cadet->id), RES_CREW_SHORT);
+    ASSERT_EQ(order_post_officer(me, pilot, base, false), RES_OK);
+    EXPECT_EQ(base->crew, SITE_CREW_NEEDED);
+    EXPECT_FALSE(academy->state & SITE_CREW_SHORT);
+    EXPECT_EQ(order_produce(me, academy, 0, cadet->id), RES_OK);
+}
+
+TEST_F(Orders, AStaleStoredStateDecidesNothingEitherWay) {
+    Site *yard = add_site(s, SITE_SHIPYARD);
+    Ship *design = design_of(me);
+    yard->state |= SITE_CREW_SHORT;   // left from a day the starbase was short
+    EXPECT_FALSE(site_is_crew_short(yard));
+    ASSERT_EQ(order_produce(me, yard, 0, design->id), RES_OK) << "manned by 500: it builds";
+    EXPECT_TRUE(yard->state & SITE_PRODUCING);
+    EXPECT_FALSE(yard->state & SITE_CREW_SHORT);
+
+    Site *academy = add_site(s, SITE_TRAINING);
+    Officer *cadet = recruit_at(academy, 500, 3);
+    base->crew = 40;   // the count fell without the state following
+    academy->state &= ~SITE_CREW_SHORT;
+    EXPECT_EQ(order_can_produce(me, academy, 0, cadet->id), RES_CREW_SHORT);
+}
+
+// ---- Crew moving with a pilot: nothing vanishes ----
+
+TEST_F(Orders, APilotTakingAnEmptyShipBringsWhatFitsAndTheRestStaysAboard) {
+    Ship *from = crewed_ship("Kestrel", 7);
+    Ship *to = crewed_ship("Heron", 7);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    ASSERT_GT(to->max_crew, 10);
+    Officer *pilot = make_officer(66, "Juno", 7);
+    ship_set_pilot(from, pilot);
+    ship_set_crew(from, from->max_crew);
+    ship_set_crew(to, to->max_crew - 5);   // room for five
+    const int32_t total = from->crew + to->crew;
+    ASSERT_EQ(order_post_officer(me, pilot, to, false), RES_OK);
+    EXPECT_EQ(to->pilot, pilot);
+    EXPECT_EQ(to->crew, to->max_crew);
+    EXPECT_EQ(from->crew, from->max_crew - 5) << "what found no room stays where it was";
+    EXPECT_EQ(from->crew + to->crew, total);
+}
+
+TEST_F(Orders, APilotJoiningAFullStarbasesPoolLeavesItsCrewAboard) {
+    Ship *ship = crewed_ship("Kestrel", 7);
+    ASSERT_NE(ship, nullptr);
+    Officer *pilot = make_officer(67, "Cato", 7);
+    ship_set_pilot(ship, pilot);
+    ship_set_crew(ship, ship->max_crew);
+    base->crew = base->params.crew_capacity;
+    site_update_crew_state(base);
+    const int64_t total = int64_t(ship->crew) + base->crew;
+    ASSERT_EQ(order_post_officer(me, pilot, base, false), RES_OK);
+    EXPECT_EQ(site_find_recruit(base, pilot->id), pilot);
+    EXPECT_EQ(base->crew, base->params.crew_capacity);
+    EXPECT_EQ(ship->crew, ship->max_crew);
+    EXPECT_EQ(int64_t(ship->crew) + base->crew, total);
+}
+
+// ---- What a site may be ordered to build ----
+
+TEST_F(Orders, ABusySiteAndAFacilityNotResearchedAreRefusedBeforeAnythingIsPaid) {
+    ASSERT_EQ(order_produce(me, base, SITE_SHIPYARD, 0), RES_OK);
+    const int32_t credits = me->credits, remaining = base->remaining_min;
+    EXPECT_EQ(order_can_produce(me, base, SITE_TRAINING, 0), RES_ALREADY_RUNNING);
+    EXPECT_EQ(order_produce(me, base, -1, 0), RES_ALREADY_RUNNING);
+    EXPECT_EQ(base->item, SITE_SHIPYARD) << "the item under way is not replaced";
+    EXPECT_EQ(base->remaining_min, remaining);
+    EXPECT_EQ(me->credits, credits);
+
+    // A third corporation that has researched nothing lays down no facility, but may upgrade.
+    add_player(9);
+    Player *novice = game_find_player(game, 9);
+    ASSERT_NE(novice, nullptr);
+    novice->credits = 100000;
+    Sector *theirs = make_sector(0, 9, 500, 0);
+    Site *their_base = add_site(theirs, SITE_STARBASE);
+    site_add_crew(their_base, 500);
+    EXPECT_EQ(order_can_produce(novice, their_base, SITE_SHIPYARD, 0), RES_OUT_OF_RANGE);
+    EXPECT_EQ(order_produce(novice, their_base, SITE_SHIPYARD, 0), RES_OUT_OF_RANGE);
+    EXPECT_EQ(novice->credits, 100000);
+    player_add_facility(novice, SITE_SHIPYARD);
+    EXPECT_EQ(order_produce(novice, their_base, SITE_SHIPYARD, 0), RES_OK);
+    object_release(theirs);
+}
+
+// ---- Harvesters and constructors: the owner's orders only ----
+
+TEST_F(Orders, HarvesterOrdersAreTheOwnersAndNeedCrewAndAFreeBody) {
+    Site *harvester = add_site(s, SITE_HARVESTER);
+    Site *body = nullptr;
+    for (int32_t t = 0; t < SITE_TEMPLATE_COUNT && !body; ++t)
+        if (const Site *tmpl = site_template(t); tmpl && (tmpl->params.template_flags & SITE_TF_RESOURCE))
+            body = add_body(s, t, 10, 5000);
+    ASSERT_NE(body, nullptr);
+    object_assign_id(body);
+    body->owner_id = 0;
+
+    EXPECT_EQ(order_target_harvest(rival, harvester, body), RES_NOT_OWNER);
+    EXPECT_EQ(harvester->harvest_target_id, 0u);
+    body->resources_left = 0;
+    EXPECT_EQ(order_target_harvest(me, harvester, body), RES_INVALID_TARGET) << "nothing left to mine";
+    body->resources_left = 5000;
+    ASSERT_EQ(order_target_harvest(me, harvester, body), RES_OK);
+    EXPECT_EQ(harvester->harvest_target_id, body->id);
+    Site *second = add_site(s, SITE_HARVESTER);
+    EXPECT_EQ(order_target_harvest(me, second, body), RES_INVALID_TARGET) << "one harvester to a body";
+
+    EXPECT_EQ(order_set_harvester_active(rival, harvester, false), RES_NOT_OWNER);
+    EXPECT_FALSE(site_is_deactivated(harvester));
+    ASSERT_EQ(order_set_harvester_active(me, harvester, false), RES_OK);
+    EXPECT_TRUE(site_is_deactivated(harvester));
+    EXPECT_EQ(order_set_harvester_active(rival, harvester, true), RES_NOT_OWNER);
+    EXPECT_TRUE(site_is_deactivated(harvester));
+    EXPECT_EQ(order_set_harvester_active(me, base, false), RES_INVALID_TARGET) << "a starbase is no harvester";
+
+    base->crew = 40;
+    site_update_crew_state(base);
+    EXPECT_EQ(order_set_harvester_active(me, harvester, true), RES_CREW_SHORT);
+    EXPECT_TRUE(site_is_deactivated(harvester));
+}
+
+TEST_F(Orders, AConstructorDeploysForItsOwnerWhereNoStarbaseOrRivalStands) {
+    Ship *ship = crewed_ship("Mason", 7);
+    ASSERT_NE(ship, nullptr);
+    ship_set_crew(ship, 30);
+    ship->ship_flags |= SHIP_FLAG_CONSTRUCTOR;   // as a fitted starbase kit makes it
+    EXPECT_EQ(order_can_deploy_starbase(me, ship), RES_STARBASE_PRESENT);
+    EXPECT_EQ(order_refusal_text(RES_STARBASE_PRESENT), "Starbase already present");
+
+    Sector *empty = make_sector(0, 0, 600, 0);
+    ship_set_sector(ship, empty);
+    EXPECT_EQ(order_deploy_starbase(rival, ship), RES_NOT_OWNER);
+    EXPECT_EQ(empty->site_counts[SITE_STARBASE], 0);
+    EXPECT_EQ(ship->sector_id, empty->id);
+    Ship *raider = make_ship("Raider", 8);
+    keep(raider);
+    ship_set_sector(raider, empty);
+    EXPECT_EQ(order_can_deploy_starbase(me, ship), RES_HOSTILES_PRESENT);
+    EXPECT_EQ(order_refusal_text(RES_HOSTILES_PRESENT), "Hostile forces present");
+    ship_set_sector(raider, nullptr);
+
+    Site *deployed = nullptr;
+    ASSERT_EQ(order_deploy_starbase(me, ship, &deployed), RES_OK);
+    ASSERT_NE(deployed, nullptr);
+    EXPECT_EQ(deployed->owner_id, 7u);
+    EXPECT_EQ(deployed->crew, 30);
+    EXPECT_TRUE(ship->flags & OBJ_DEAD) << "the ship is consumed";
+    object_release(empty);
 }
 
 // ---- Fleets ----

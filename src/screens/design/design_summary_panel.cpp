@@ -80,7 +80,7 @@ Sprite *frame_of(const GameObject *obj, int32_t frame) {
 // not (or when the site lies in no sector).
 const char *crew_refusal(const Site *site) {
     if (!sector_find(site->sector_id)) return nullptr;
-    return site_starbase_crew(site) >= SITE_CREW_NEEDED ? nullptr : "%i crew required";
+    return site_is_crew_short(site) ? "%i crew required" : nullptr;   // the rule the build order asks
 }
 
 void refuse(Control *button, const std::string &reason) {

@@ -196,8 +196,7 @@ void pick_harvest_target(GameObject *hovered) {
     if (target->item == galaxy_detail::SITE_ITEM_HARVESTING) return;
     const Sector *sector = sector_of(game_find_object_of_kind(g, OBJECT_SECTOR, g->shown_sector_id));
     if (!sector || sector_find_harvester_of(sector, target->id)) return;
-    site_set_harvest_target(harvester, target->id);
-    if (g->ui_player) player_update_totals(g->ui_player);
+    if (order_target_harvest(g->ui_player, harvester, const_cast<Site *>(target)) != RES_OK) return;
     galaxy_prompt_show(-1);
     galaxy_markers_refresh();
 }

@@ -158,9 +158,9 @@ void galaxy_officer_on_train(Control *panel) {
     Site *site = selected_own_site();
     Player *ui = game_get()->ui_player;
     if (!officer || !site || !ui) return;
-    // Training or resuming at the price the panel showed; a refused order costs nothing and the
-    // site panel shows the site again all the same.
-    (void)order_produce(ui, site, 0, officer->id);
+    // Training or resuming at the price the panel showed. The panel greys the button with the
+    // order's reason; a refusal since changes nothing, plays nothing and leaves the panels be.
+    if (order_produce(ui, site, 0, officer->id) != RES_OK) return;
     galaxy_markers_refresh();
     galaxy_object_panels_close();
     if (Control *site_panel = galaxy_object_panel_open(GALAXY_PANEL_SITE)) {

@@ -92,6 +92,12 @@ void rebuild_fleet_panel(Control *panel, Fleet *fleet) {
     }
 }
 
+// The Ships list, when shown, after a ship left the player's service.
+void refresh_ships_list() {
+    Control *ships = galaxy_screen()->side_panels[GALAXY_LIST_SHIPS];
+    if (ships && control_is_shown(ships)) ships_list_refresh_rows(ships);
+}
+
 }  // namespace
 
 void galaxy_show_ship_panel(Control *panel, GameObject *ship, Player *viewer) {
@@ -160,6 +166,7 @@ void galaxy_ship_on_scrap(Control *panel) {
             rebuild_fleet_panel(fleet_panel, view_fleet);
     }
     if (view_fleet) object_release(view_fleet);
+    refresh_ships_list();   // the scrapped ship leaves the list
     sound_play(SOUND_SCRAPPED);
     object_release(ship);
 }
@@ -169,16 +176,21 @@ void galaxy_ship_on_construct(Control *panel) {
     if (!ship) return;
     object_add_ref(ship);
     Fleet *view_fleet = sector_view_fleet_of(ship);
-    if (Site *site = ship_deploy_starbase(ship)) {
-        if (ObjectMap *map = game_get()->sector_map; map && !in_starmap_view()) {
-            map_place_object(map, site, site->x, site->y, 0);
-            map_add_pending_objects(map);
-        }
+    // The menu greys "Construct" with the order's reason; a refusal since changes nothing.
+    Site *site = nullptr;
+    if (order_deploy_starbase(game_get()->ui_player, ship, &site) != RES_OK) {
+        object_release(ship);
+        return;
+    }
+    if (ObjectMap *map = game_get()->sector_map; map && !in_starmap_view()) {
+        map_place_object(map, site, site->x, site->y, 0);
+        map_add_pending_objects(map);
     }
     if (view_fleet) fleet_remove_ship(view_fleet, ship);
     if (galaxy_screen()->selected) galaxy_select_object(nullptr);
     galaxy_object_panels_close();
     galaxy_markers_refresh();
+    refresh_ships_list();   // the consumed ship leaves the list
     object_release(ship);
 }
 

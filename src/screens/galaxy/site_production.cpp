@@ -123,10 +123,9 @@ void halt(Control *pressed, bool starbase) {
 void build_at_starbase(int32_t kind, int margin) {
     Site *site = galaxy_selected_site();
     if (!site) return;
-    // The panel offered "Build", but the credits may have gone since: then the panel stays. Any
-    // other refusal (under construction, crew short) costs nothing and shows the site again.
-    const Result r = order_produce(game_get()->ui_player, site, kind, 0);
-    if (r == RES_INSUFFICIENT_CREDITS || r == RES_NOT_OWNER) return;
+    // The panel greys "Build" with the order's reason; a refusal since (credits spent, crew gone)
+    // changes nothing, plays nothing and leaves the panel where it is.
+    if (order_produce(game_get()->ui_player, site, kind, 0) != RES_OK) return;
     galaxy_markers_refresh();
     galaxy_object_panels_close();
     sound_play(SOUND_PURCHASE);
@@ -190,14 +189,14 @@ void galaxy_site_on_halt_training(Control *control) { halt(control, false); }
 void galaxy_site_on_deactivate(Control *) {
     Site *site = galaxy_selected_site();
     if (!site) return;
-    if (site->subtype == SITE_HARVESTER && !site_is_deactivated(site)) site_set_deactivated(site, 1);
+    (void)order_set_harvester_active(game_get()->ui_player, site, false);   // refused: nothing changes
     clear_selection_and_panels();
 }
 
 void galaxy_site_on_activate(Control *) {
     Site *site = galaxy_selected_site();
     if (!site) return;
-    site_set_deactivated(site, 0);
+    (void)order_set_harvester_active(game_get()->ui_player, site, true);   // refused: nothing changes
     clear_selection_and_panels();
 }
 

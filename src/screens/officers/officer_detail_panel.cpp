@@ -233,14 +233,18 @@ Control *buttons_create(Control *panel, const Officer *officer, int32_t options,
     List<Control> buttons;
     if (options & OFFICER_PANEL_OWN) {
         if (officer->rank <= 0) {
-            if (resume) {
-                add_button(&buttons, IMAGE_TRAIN, "Resume", on_train, 'r', panel);
-            } else if (const Player *owner = officer->owner_id ? game_find_player(game_get(), officer->owner_id) : nullptr) {
-                Control *train = add_button(&buttons, IMAGE_TRAIN, "Train", on_train, 't', panel);
-                if (const Result r = player_can_spend(owner, officer->training_cost); train && r != RES_OK) {
-                    image_control_set_highlight(train, true);   // greyed: click and hotkey set aside
-                    image_control_set_tooltip(train, true, 0, 0, 0, order_refusal_text(r).c_str());
-                }
+            const Player *owner = officer->owner_id ? game_find_player(game_get(), officer->owner_id) : nullptr;
+            Control *train = nullptr;
+            if (resume) train = add_button(&buttons, IMAGE_TRAIN, "Resume", on_train, 'r', panel);
+            else if (owner) train = add_button(&buttons, IMAGE_TRAIN, "Train", on_train, 't', panel);
+            // Greyed with the order's own reason (credits, crew, a busy site): click and hotkey set aside.
+            const Sector *sector = sector_find(officer->sector_id);
+            const Site *school = sector ? sector_find_site_of_kind(sector, SITE_TRAINING) : nullptr;
+            const Result r = school ? order_can_produce(owner, school, 0, officer->id)
+                                    : player_can_spend(owner, officer->training_cost);
+            if (train && r != RES_OK) {
+                image_control_set_highlight(train, true);
+                image_control_set_tooltip(train, true, 0, 0, 0, order_refusal_text(r).c_str());
             }
         } else {
             const Sector *sector = officer_sector(officer);

@@ -1,6 +1,6 @@
 // The crew transfer: a dialog in the ship panel that moves crew between the ship and its sector's
 // starbase with one slider, and on Accept writes both crews. Crew is conserved: what the ship
-// cannot hold goes back to the starbase.
+// cannot hold goes back to the starbase, and a ship already above its maximum is offered none.
 #include <algorithm>
 #include <cstdint>
 
@@ -71,19 +71,21 @@ void crew_transfer_open(Control *button) {
     Control *slider = panel_add_child(dialog, 8, title_h + 8, SHIP_PANEL_ID_SLIDER, 0,
                                       transfer_slider_create(ship->crew, base->crew));
     int bottom = title_h + 8;
-    int right = 8;
     if (slider) {
         slider->tag = SLIDER_TAG;
         control_set_user_data(slider, panel, nullptr);
-        transfer_slider_set_limits(slider, ship->max_crew, base->params.crew_capacity);
+        // A ship above its maximum (a crew module out of action) takes no more: its limit is what it
+        // holds, so the slider never offers crew that applying would send straight back.
+        transfer_slider_set_limits(slider, std::max(ship->max_crew, ship->crew), base->params.crew_capacity);
         transfer_slider_set_holders(slider, ship, base);
         bottom = slider->y + slider->h;
-        right = slider->x + slider->w;
     }
     Control *accept = image_button_create_plain(IMAGE_YES, crew_transfer_apply, 0, panel);
     Control *cancel = image_button_create_plain(IMAGE_NO, crew_transfer_cancel, 0, panel);
-    if (accept) panel_add_child(dialog, right - accept->w, bottom + 4, 0, 0, accept);
-    if (cancel) panel_add_child(dialog, (accept ? accept->x : right) - 8 - cancel->w, bottom + 4, 0, 0, cancel);
+    // The two stand at the dialog's left, under the slider's ship end: the dialog takes the menu's
+    // corner, and right-aligned they would stand exactly on "Scrap" when the menu comes back.
+    if (cancel) panel_add_child(dialog, 8, bottom + 4, 0, 0, cancel);
+    if (accept) panel_add_child(dialog, (cancel ? cancel->x + cancel->w : 0) + 8, bottom + 4, 0, 0, accept);
 
     int w = 0, h = 0;
     panel_layout(dialog, &w, &h);

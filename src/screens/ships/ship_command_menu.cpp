@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/orders.h"
 #include "game/player.h"
 #include "platform/colour_fade.h"
 #include "platform/image_ids.h"
@@ -110,8 +111,10 @@ void make_buttons(Control *panel, Ship *ship, uint32_t flags, List<Control> *out
         if (ship_is_constructor(ship)) {
             if (Control *construct = add(image_button_create(IMAGE_CONSTRUCT, MENU_FONT, "Construct",
                                                              ship_command_menu_on_construct, KEY_DESTROY, panel))) {
-                if (p.sector->site_counts[SITE_STARBASE] > 0) disable(construct, "Starbase already present");
-                else if (p.enemies || sector_has_defended_site(p.sector)) disable(construct, "Hostile forces present");
+                // The deployment's own check gives the reason ("Starbase already present", "Hostile
+                // forces present").
+                const Result r = order_can_deploy_starbase(game_find_player(game_get(), ship->owner_id), ship);
+                if (r != RES_OK) disable(construct, order_refusal_text(r).c_str());
             }
         }
     }

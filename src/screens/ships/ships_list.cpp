@@ -385,9 +385,30 @@ GameObject *ships_list_get_selected(Control *panel) {
 }
 
 void ships_list_refresh_rows(Control *panel) {
-    if (const ShipsListState *s = ships_list_state(panel))
+    ShipsListState *s = ships_list_state(panel);
+    if (!s) return;
+    bool gone = false;
+    for (const GameObject *ship : s->ships.items) gone = gone || (ship && (ship->flags & OBJ_DEAD));
+    if (!gone) {
         for (Control *row : s->rows.items)
             if (row) ship_row_refresh(row);
+        return;
+    }
+    // A ship scrapped or consumed leaves service: the list is built again over the ships left, with
+    // the handler its opener gave it.
+    List<GameObject> left;
+    list_set_free_fn(&left, release_listed_ship);
+    for (GameObject *ship : s->ships.items)
+        if (ship && !(ship->flags & OBJ_DEAD)) {
+            object_add_ref(ship);
+            list_append(&left, ship);
+        }
+    const ControlFn on_select = s->slot[SHIPS_LIST_SLOT_SELECT];
+    const int x = panel->x, y = panel->y;
+    ships_list_build(panel, &left);
+    if (ShipsListState *rebuilt = ships_list_state(panel)) rebuilt->slot[SHIPS_LIST_SLOT_SELECT] = on_select;
+    control_set_position(panel, x, y);
+    list_clear(&left);
 }
 
 void ships_list_build(Control *panel, List<GameObject> *ships) {

@@ -64,6 +64,8 @@ struct ShipRowState {
 void             ships_list_build(Control *panel, List<GameObject> *ships);
 ShipsListState  *ships_list_state(Control *panel);          // null for any other control
 GameObject      *ships_list_get_selected(Control *panel);   // null out of range
+// Brings every row up to its ship; a ship that left service (scrapped, consumed) takes its row with
+// it: the list is built again over the others, keeping its select slot.
 void             ships_list_refresh_rows(Control *panel);
 
 // One ship row built into an existing panel, or a new panel (20 x 10 at first).

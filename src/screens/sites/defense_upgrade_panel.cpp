@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/orders.h"
 #include "game/player.h"
 #include "platform/colour_fade.h"
 #include "ui/dialog.h"
@@ -88,8 +89,8 @@ void defense_upgrade_panel_build(Control *panel, GameObject *object) {
     }
     int w = 0, h = 0;
     panel_layout(panel, &w, &h);
-    Control *row = facility_build_button(panel, site->defense_progress > 0, player_can_spend(owner, cost) != RES_OK, defense_upgrade_panel_on_build,
-                                         DEFENSE_PANEL_ID_BUTTONS);
+    Control *row = facility_build_button(panel, site->defense_progress > 0, order_can_produce(owner, site, -1, 0),
+                                         defense_upgrade_panel_on_build, DEFENSE_PANEL_ID_BUTTONS);
     if (row) panel_add_child(panel, std::max(4, w - row->w), y, DEFENSE_PANEL_ID_BUTTONS, 0, row);
     facility_panel_fit(panel, DEFENSE_PANEL_ID_TITLE, DEFENSE_PANEL_ID_PICTURE);
 }

@@ -27,6 +27,7 @@
 #include "world/factory.h"
 #include "world/object.h"
 #include "world/ship.h"
+#include "world/sector.h"
 #include "world/site.h"
 #include "world/site_feature.h"
 
@@ -212,13 +213,13 @@ void facility_panel_look(Control *panel) {
     if (ColourFade *fill = panel_background_colour(panel)) colour_fade_set(fill, 2, 2, 6);
 }
 
-Control *facility_build_button(Control *panel, bool resume, bool short_of_credits, ControlFn on_click, int id) {
+Control *facility_build_button(Control *panel, bool resume, Result refused, ControlFn on_click, int id) {
     Control *button = resume ? image_button_create(IMAGE_BUILD_FACILITY, 6, "Resume", on_click, 'r', panel)
                              : image_button_create(IMAGE_BUILD_FACILITY, 6, "Build", on_click, 'b', panel);
     if (!button) return nullptr;
-    if (short_of_credits) {
+    if (refused != RES_OK) {
         image_control_set_highlight(button, true);   // greyed: its click and hotkey are set aside
-        image_control_set_tooltip(button, true, 0, 0, 0, order_refusal_text(RES_INSUFFICIENT_CREDITS).c_str());
+        image_control_set_tooltip(button, true, 0, 0, 0, order_refusal_text(refused).c_str());
     }
     List<Control> buttons;
     list_append(&buttons, button);
@@ -289,8 +290,12 @@ void facility_panel_build(Control *panel, GameObject *object, uint64_t player_id
     int w = 0, h = 0;
     panel_layout(panel, &w, &h);
     const bool resume = site_is_under_construction(site);
-    Control *row = facility_build_button(panel, resume, player && player_can_spend(player, cost) != RES_OK, facility_panel_on_build,
-                                         FACILITY_PANEL_ID_BUTTONS);
+    // The order's own answer at the sector's starbase: credits, crew, a starbase busy or building.
+    const Sector *sector = sector_id ? sector_find(sector_id) : nullptr;
+    const Site *base = sector ? sector_find_site_of_kind(sector, SITE_STARBASE) : nullptr;
+    Result refused = RES_OK;
+    if (player) refused = base ? order_can_produce(player, base, site->subtype, 0) : player_can_spend(player, cost);
+    Control *row = facility_build_button(panel, resume, refused, facility_panel_on_build, FACILITY_PANEL_ID_BUTTONS);
     if (row) panel_add_child(panel, std::max(4, w - row->w), y, FACILITY_PANEL_ID_BUTTONS, 0, row);
     facility_panel_fit(panel, FACILITY_PANEL_ID_TITLE, FACILITY_PANEL_ID_PICTURE);
 }

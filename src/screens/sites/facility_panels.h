@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include "platform/result.h"
 #include "ui/panel.h"
 
 struct GameObject;
@@ -139,10 +140,11 @@ bool facility_picture_load_poll(FacilityPictureLoad *load);
 void facility_picture_load_finish(FacilityPictureLoad *load);
 
 // Pieces both build panels share: the panel's look, the "Build"/"Resume" button row (greyed with
-// "Insufficient credits" when the player is short), and the final sizing (title bar across the
+// the order's reason when it would be refused), and the final sizing (title bar across the
 // panel, picture box centred and growing in from 2 x 2).
 void     facility_panel_look(Control *panel);
-Control *facility_build_button(Control *panel, bool resume, bool short_of_credits, ControlFn on_click, int id);
+// "Build" or "Resume" in its row; greyed with order_refusal_text of `refused` unless RES_OK.
+Control *facility_build_button(Control *panel, bool resume, Result refused, ControlFn on_click, int id);
 void     facility_panel_fit(Control *panel, int title_id, int picture_id);
 
 // ---- Facility detail rows ----

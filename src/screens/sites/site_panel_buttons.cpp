@@ -89,8 +89,7 @@ bool owner_can_lay_down(const Site *site, const Sector *sector) {
 // The command buttons of a site that can produce, each with its reason when refused.
 Control *build_buttons(Control *panel, Site *site, const Sector *sector, bool animate) {
     List<Control> buttons;
-    const int32_t crew = site_panel_starbase_crew(site);
-    const bool crew_ok = crew >= SITE_PANEL_CREW_REQUIRED;
+    const bool crew_ok = !site_is_crew_short(site);   // the rule the orders ask
     const bool producing = site_production_info(site, nullptr, nullptr, nullptr, nullptr, nullptr) != 0;
     const bool pending = site_is_pending(site);
     const Player *owner = site->owner_id ? game_find_player(game_get(), site->owner_id) : nullptr;

@@ -209,10 +209,12 @@ TEST_F(OfficerPanels, TrainBelowTheCostIsDeadButAPausedTrainingResumes) {
     object_assign_id(school);
     object_set_owner_id(school, game->ui_player_id);
     sector_add_site(home, school, 500, 300);
+    site_add_officer(school, cadet);   // a recruit of that site, whose training the site resumes
     school->state |= SITE_PAUSED_KEPT;
     school->paused_item_id = cadet->id;
     school->paused_cost = 5000;
     school->paused_remaining = 3 * 1440 + 1;
+    game->ui_player->credits = 5000;   // the saved cost, not the training cost, is what it needs
     officer_detail_panel_build(panel, cadet, 7);
     panel_set_slot(panel, OFFICER_DETAIL_PANEL_SLOT_TRAIN, count_slot<OFFICER_DETAIL_PANEL_SLOT_TRAIN>);
     frame();
@@ -496,4 +498,69 @@ TEST_F(OfficerPanels, TrainLeftOpenAfterTheCreditsWentTrainsNobody) {
     galaxy_officer_on_train(officer_panel);
     EXPECT_FALSE(school->state & SITE_PRODUCING);
     EXPECT_EQ(game->ui_player->credits, cadet->training_cost - 1) << "credits never fall to 0 for a free cadet";
+}
+
+// Train at a training site short of crew, and Resume without the saved cost, are greyed with the
+// order's reason; neither click nor hotkey reaches the order, and a refused order (the crew gone
+// while the panel stood open) plays no purchase sound and leaves the panels as they are.
+TEST_F(OfficerPanels, TrainAndResumeAreGreyedWithTheOrdersReasonAndARefusalIsSilent) {
+    Site *school = site_create(SITE_TRAINING);
+    object_assign_id(school);
+    object_set_owner_id(school, game->ui_player_id);
+    sector_add_site(home, school, 500, 300);
+    Officer *cadet = hire("Cadet Vale", RANK_CADET);
+    site_add_officer(school, cadet);
+    game->ui_player->credits = 100000;
+    base->crew = 60;
+    site_update_crew_state(base);
+    galaxy_select_object(school);
+
+    Control *officer_panel = hold(galaxy_object_panel_open(GALAXY_PANEL_OFFICER));
+    galaxy_officer_panel_build(officer_panel, cadet);
+    game_flush_new_controls(game);
+    frames(20);
+    Control *train = button(officer_panel, "Train");
+    ASSERT_NE(train, nullptr);
+    EXPECT_TRUE(image_control_is_highlighted(train));
+    EXPECT_STREQ(image_of(train)->tooltip_text, "100 crew required");
+    click(train);
+    press('t');
+    EXPECT_FALSE(school->state & SITE_PRODUCING);
+    EXPECT_EQ(playing(SOUND_PURCHASE), 0);
+    EXPECT_FALSE(officer_panel->flags & CTRL_REMOVED);
+    driver.save_screen("orders/officer_detail_train_crew_short.png");
+
+    // Paused on this cadet with a saved cost above the credits: Resume is greyed as well.
+    base->crew = 500;
+    site_update_crew_state(base);
+    school->state |= SITE_PAUSED_KEPT;
+    school->paused_item_id = cadet->id;
+    school->paused_cost = 5000;
+    school->paused_remaining = 2 * 1440;
+    game->ui_player->credits = 4999;
+    galaxy_officer_panel_build(officer_panel, cadet);
+    frames(20);
+    Control *resume = button(officer_panel, "Resume");
+    ASSERT_NE(resume, nullptr);
+    EXPECT_TRUE(image_control_is_highlighted(resume));
+    EXPECT_STREQ(image_of(resume)->tooltip_text, "Insufficient credits");
+    press('r');
+    EXPECT_FALSE(school->state & SITE_PRODUCING);
+    EXPECT_EQ(game->ui_player->credits, 4999);
+    driver.save_screen("orders/officer_detail_resume_short.png");
+
+    // Offered, then refused when pressed: nothing is bought, nothing sounds, nothing reopens.
+    game->ui_player->credits = 5000;
+    galaxy_officer_panel_build(officer_panel, cadet);
+    frames(20);
+    ASSERT_FALSE(image_control_is_highlighted(button(officer_panel, "Resume")));
+    base->crew = 60;
+    site_update_crew_state(base);
+    galaxy_officer_on_train(officer_panel);
+    frames(2);
+    EXPECT_FALSE(school->state & SITE_PRODUCING);
+    EXPECT_EQ(game->ui_player->credits, 5000);
+    EXPECT_EQ(playing(SOUND_PURCHASE), 0) << "no purchase sound for an order refused";
+    EXPECT_FALSE(officer_panel->flags & CTRL_REMOVED) << "the panel stays; no site panel opens";
+    EXPECT_EQ(galaxy_object_panel_find(GALAXY_PANEL_SITE), nullptr);
 }

@@ -5,11 +5,16 @@
 #include "../galaxy/panels_test_support.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "game/encounter_life.h"
 #include "game/officer.h"
+#include "game/orders.h"
+#include "platform/colour_fade.h"
+#include "screens/galaxy/galaxy_screen.h"
+#include "screens/galaxy/galaxy_services.h"
 #include "screens/galaxy/sector_panel.h"
 #include "screens/galaxy/ship_commands.h"
 #include "screens/ships/ship_details.h"
@@ -505,7 +510,123 @@ TEST_F(CrewTransfer, TheSectorPanelBesideShowsTheStarbasesNewCrewAtOnce) {
     driver.save_screen("sector_panel_after_transfer.png");   // for review
 }
 
+// A ship over its maximum (a crew module knocked out) has no room: the slider offers it none of the
+// starbase's crew, though the starbase holds thousands.
+TEST_F(CrewTransfer, AShipOverItsMaximumIsOfferedNoMoreCrewOnTheSlider) {
+    open_transfer();
+    ship->crew = ship->max_crew + 30;
+    base->crew = base->params.crew_capacity - 100;
+    crew_transfer_open(menu_button(panel, "Transfer"));
+    frames(15);
+    const TransferSliderState *s = transfer_slider_state(slider());
+    ASSERT_NE(s, nullptr);
+    scroll_track_set_thumb(track(), 0);   // the ship's end of the track
+    EXPECT_EQ(s->new_left, ship->crew) << "no more than it already holds";
+    EXPECT_EQ(s->new_left + s->new_right, ship->crew + base->crew);
+    int range = 0;
+    scroll_track_get_thumb(track(), nullptr, &range);
+    scroll_track_set_thumb(track(), range);   // all it may give
+    EXPECT_EQ(s->new_right, base->crew + std::min(ship->crew, 100)) << "the starbase up to its capacity";
+}
+
+// The dialog takes the menu's place: its accept button stands over none of the menu's buttons, so
+// the click that accepts never lands on "Scrap" when the menu comes back.
+TEST_F(CrewTransfer, TheAcceptButtonStandsClearOfTheMenusButtons) {
+    ship->crew = 10;
+    base->crew = 150;
+    open_transfer();
+    frames(20);
+    Control *dialog = kid(panel, SHIP_PANEL_ID_TRANSFER);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(control_is_shown(kid(panel, SHIP_PANEL_ID_MENU))) << "the menu is hidden while the dialog is open";
+    Control *yes = nullptr, *no = nullptr;
+    for (Control *c : panel_of(dialog)->children.items) {
+        if (image_of(c) && image_of(c)->image_type == IMAGE_YES) yes = c;
+        if (image_of(c) && image_of(c)->image_type == IMAGE_NO) no = c;
+    }
+    ASSERT_NE(yes, nullptr);
+    ASSERT_NE(no, nullptr);
+    const auto rect = [](Control *c) {
+        int x = 0, y = 0;
+        control_get_screen_position(c, &x, &y);
+        return std::array<int, 4>{x, y, x + c->w, y + c->h};
+    };
+    Control *scrap = menu_button(panel, "Scrap");
+    ASSERT_NE(scrap, nullptr);
+    for (Control *menu_button : panel_of(kid(panel, SHIP_PANEL_ID_MENU))->children.items) {
+        if (!image_of(menu_button)) continue;
+        for (Control *answer : {yes, no}) {
+            const auto a = rect(answer), b = rect(menu_button);
+            const bool overlap = a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+            EXPECT_FALSE(overlap) << image_of(menu_button)->caption << " under the dialog's "
+                                  << (answer == yes ? "accept" : "cancel");
+        }
+    }
+    driver.save_screen("orders/ship_details_transfer_buttons.png");
+    accept();
+    EXPECT_TRUE(control_is_shown(kid(panel, SHIP_PANEL_ID_MENU)));
+    EXPECT_EQ(kid(panel, SHIP_PANEL_ID_CONFIRM), nullptr) << "accepting asked no scrap question";
+}
+
 // ---- The galaxy's handlers ----
+
+// Scrapping a ship at a starbase ten short brings the crew that mans the shipyard: its "Build" and
+// its order work at once, and its map label stops showing it idle, not a day later.
+TEST_F(ShipPanel, ScrapCrewMansTheShipyardForItsBuildItsOrderAndItsLabelAtOnce) {
+    for (int type : {IMAGE_CONSTRUCTION, IMAGE_PRODUCTION, IMAGE_BUILD_SHIP}) {
+        ASSERT_EQ(image_control_load_type(type), RES_OK) << type;
+        icons_.push_back(type);
+    }
+    Site *yard = site_create(SITE_SHIPYARD);
+    object_assign_id(yard);
+    object_set_owner_id(yard, ui->id);
+    sector_add_site(home, yard, 300, 300);
+    site_set_under_construction(yard, 0);
+    GameObject *design = player_get_design_at(ui, 0);
+    ASSERT_NE(design, nullptr);
+    base->crew = SITE_CREW_NEEDED - 10;
+    site_update_crew_state(base);
+    ship_set_crew(ship, 10);
+    ASSERT_EQ(ship->crew, 10);
+
+    game_set_sector_contents(game, home->id);   // the sector view, its markers built
+    screen()->screen_flags.fetch_and(~GALAXY_FLAG_STARMAP_VIEW);
+    galaxy_markers_refresh();
+    const auto label_colour = [&]() {
+        HashTable<Control> *map = screen()->marker_maps[0];
+        Control *marker = map ? hash_table_find(map, &yard->id) : nullptr;
+        const ColourFade *c = marker ? text_label_colour(panel_find_child(marker, GALAXY_ID_MARKER_ICON)) : nullptr;
+        return c ? std::array<int, 3>{c->r, c->g, c->b} : std::array<int, 3>{-1, -1, -1};
+    };
+    const std::array<int, 3> idle = label_colour();
+    ASSERT_NE(idle[0], -1);
+    EXPECT_EQ(order_can_produce(ui, yard, 0, design->id), RES_CREW_SHORT);
+
+    Control *panel = open(ship);
+    galaxy_ship_on_scrap(panel);
+    frames(5);
+    ASSERT_EQ(base->crew, SITE_CREW_NEEDED);
+    int32_t r = 0, g = 0, b = 0;
+    game_get_player_colors(game, ui->id, &r, &g, &b);
+    EXPECT_EQ(label_colour(), (std::array<int, 3>{r, g, b})) << "the label shows it at work";
+    EXPECT_NE(label_colour(), idle);
+
+    galaxy_object_panels_close();
+    galaxy_select_object(yard);
+    Control *site_panel = galaxy_object_panel_open(GALAXY_PANEL_SITE);
+    galaxy_object_panel_set_object(site_panel, yard);
+    galaxy_show_site_panel(site_panel, yard, 5);
+    game_flush_new_controls(game);
+    frames(25);
+    Control *build = galaxy_test::readers::button(site_panel, "Build");
+    ASSERT_NE(build, nullptr);
+    EXPECT_FALSE(image_control_is_highlighted(build));
+    EXPECT_EQ(order_can_produce(ui, yard, 0, design->id), RES_OK) << "the Build the panel offers works";
+    driver.save_screen("orders/shipyard_manned_after_scrap.png");
+    galaxy_select_object(nullptr);
+}
+
+// ---- The galaxy's handlers (continued) ----
 
 TEST_F(ShipPanel, ScrapPaysTheValueFillsTheStarbaseToCapacityAndPoolsTheCommander) {
     Officer *pilot = hire("Ada Vance", 2);

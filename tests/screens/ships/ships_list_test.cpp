@@ -12,6 +12,8 @@
 #include "ui/scroll.h"
 #include "ui/text_label.h"
 #include "ui/value_bar.h"
+#include "screens/galaxy/galaxy_services.h"
+#include "screens/galaxy/ship_commands.h"
 #include "screens/ships/ships_list.h"
 #include "views/commander_box.h"
 #include "world/factory.h"
@@ -219,6 +221,52 @@ TEST_F(ShipsList, TwoOnTheGalaxyScreenListsThePlayersShipsAndAPickOpensOne) {
     ui_test::click_control(row(list, 0));
     EXPECT_EQ(s->selected, 0);
     EXPECT_EQ(playing(6), 1) << "the pick's sound";
+}
+
+// A ship scrapped from its panel, and a constructor dismantled into a starbase, leave the list
+// shown beside: their rows go, the others stay, and a pick still reaches the screen.
+TEST_F(ShipsList, AShipScrappedOrConsumedLeavesTheListShown) {
+    std::vector<Ship *> ships = ui_ships_at_home(3, &home);
+    ASSERT_EQ(ships.size(), 3u);
+    press('2');
+    Control *list = galaxy_test::screen()->side_panels[GALAXY_LIST_SHIPS];
+    ASSERT_NE(ships_list_state(list), nullptr);
+    const int before = list_count(&ships_list_state(list)->ships);
+    const ControlFn select = ships_list_state(list)->slot[SHIPS_LIST_SLOT_SELECT];
+    ASSERT_NE(select, nullptr);
+
+    Control *panel = galaxy_object_panel_open(GALAXY_PANEL_SHIP);
+    galaxy_show_ship_panel(panel, ships[0], game->ui_player);
+    game_flush_new_controls(game);
+    galaxy_ship_on_scrap(panel);
+    frames(5);
+    ShipsListState *s = ships_list_state(list);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(list_count(&s->ships), before - 1);
+    EXPECT_EQ(list_count(&s->rows), before - 1);
+    for (GameObject *listed : s->ships.items) EXPECT_FALSE(listed->flags & OBJ_DEAD) << object_get_name(listed);
+    EXPECT_EQ(s->slot[SHIPS_LIST_SLOT_SELECT], select) << "a pick still opens the ship";
+
+    Ship *mason = ships[1];
+    mason->ship_flags |= SHIP_FLAG_CONSTRUCTOR;
+    Sector *empty = nullptr;
+    for (GameObject *o : game->galaxy_map->objects.items)
+        if (Sector *sector = sector_of(o); sector && sector->owner_id == 0 && sector->site_counts[SITE_STARBASE] == 0 &&
+                                           sector_count_other_owners(sector, game->ui_player_id) == 0 &&
+                                           !sector_has_defended_site(sector) && !empty)
+            empty = sector;
+    ASSERT_NE(empty, nullptr);
+    ship_set_sector(mason, empty);
+    panel = galaxy_object_panel_open(GALAXY_PANEL_SHIP);
+    galaxy_show_ship_panel(panel, mason, game->ui_player);
+    game_flush_new_controls(game);
+    galaxy_ship_on_construct(panel);
+    frames(5);
+    ASSERT_TRUE(mason->flags & OBJ_DEAD) << "dismantled into the new starbase";
+    s = ships_list_state(list);
+    EXPECT_EQ(list_count(&s->rows), before - 2);
+    frames(30);
+    driver.save_screen("orders/ships_list_after_scrap.png");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/player.h"
 #include "platform/colour_fade.h"
 #include "screens/design/design_list_panel.h"
+#include "screens/galaxy/site_production.h"
 #include "screens/sites/facility_panels.h"
 #include "screens/sites/site_choosers.h"
 #include "screens/sites/site_panel.h"
@@ -352,6 +353,55 @@ TEST_F(FacilityPanels, DefensePanelOffersTheUpgradeToTheStarbasesOwner) {
     walk(panel, [&](Control *) { ++live; });
     EXPECT_EQ(live, 0);
     EXPECT_EQ(detail_requests(OBJECT_SHIP, DEFENSE_HULL_TEMPLATE), requests);
+}
+
+// A starbase short of crew lays down nothing: "Build" and the upgrade are greyed with the order's
+// reason. One offered and then refused (the crew gone while the panel stood open) buys nothing,
+// plays no purchase sound and leaves the panel where it is.
+TEST_F(FacilityPanels, BuildAndUpgradeAreGreyedForACrewShortStarbaseAndARefusalIsSilent) {
+    const std::vector<int32_t> tmpls = offered();
+    ASSERT_GE(tmpls.size(), 1u);
+    GameObject *tmpl = factory_get_template(OBJECT_SITE, tmpls[0]);
+    player->credits = 1000000;
+    base->crew = 60;
+    site_update_crew_state(base);
+
+    driver.draw = false;   // no frame replay while the panels' workers load
+    Control *panel = top_panel();
+    facility_panel_build(panel, tmpl, game->ui_player_id, home->id);
+    Control *build = button(panel, "Build");
+    ASSERT_NE(build, nullptr);
+    EXPECT_TRUE(image_control_is_highlighted(build));
+    EXPECT_STREQ(image_of(build)->tooltip_text, "100 crew required");
+    Control *upgrade = top_panel(500, 40);
+    defense_upgrade_panel_build(upgrade, base);
+    ASSERT_NE(button(upgrade, "Build"), nullptr);
+    EXPECT_TRUE(image_control_is_highlighted(button(upgrade, "Build")));
+    EXPECT_STREQ(image_of(button(upgrade, "Build"))->tooltip_text, "100 crew required");
+    driver.draw = true;
+    frames(20);
+    driver.save_screen("orders/facility_build_crew_short.png");
+
+    // Opened by the galaxy screen with the crew there, pressed after it went.
+    base->crew = 500;
+    site_update_crew_state(base);
+    galaxy_select_object(base);
+    Control *offer = galaxy_object_panel_open(GALAXY_PANEL_FACILITY_BUILD);
+    facility_panel_build(offer, tmpl, game->ui_player_id, home->id);
+    panel_set_slot(offer, FACILITY_PANEL_SLOT_BUILD, galaxy_facility_on_build);
+    game_flush_new_controls(game);
+    frames(25);
+    ASSERT_FALSE(image_control_is_highlighted(button(offer, "Build")));
+    base->crew = 60;
+    site_update_crew_state(base);
+    click(button(offer, "Build"));
+    frames(2);
+    EXPECT_FALSE(base->state & SITE_PRODUCING);
+    EXPECT_EQ(player->credits, 1000000);
+    EXPECT_EQ(playing(SOUND_PURCHASE), 0) << "no purchase sound for an order refused";
+    EXPECT_FALSE(offer->flags & CTRL_REMOVED) << "the panel stays";
+    EXPECT_EQ(galaxy_object_panel_find(GALAXY_PANEL_SITE), nullptr) << "no site panel reopens";
+    galaxy_select_object(nullptr);
 }
 
 // ---- Facility detail rows ----

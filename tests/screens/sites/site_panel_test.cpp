@@ -214,7 +214,8 @@ TEST_F(SitePanel, FacilitiesGiveTheirReasonsWhenTheyCannotProduce) {
     EXPECT_EQ(stat(panel, "Ships launched"), "0");
 
     // A body rebuilt after a chooser keeps one status line and one buttons row.
-    yard->state |= SITE_CREW_SHORT;
+    base->crew = 50;   // the starbase can man nothing: the yard shows its status line
+    site_update_crew_state(base);
     panel = open(yard);
     site_panel_clear_body(panel);
     site_panel_build_body(panel, 200, true, true);
@@ -249,7 +250,8 @@ TEST_F(SitePanel, HarvesterWithoutTargetIsDeactivatedAndMovesOnlyWithCrewAndATar
         EXPECT_EQ(g_calls[SITE_SLOT_MOVE], 1) << "the button reaches its slot through the input path";
     }
 
-    harvester->state |= SITE_CREW_SHORT;
+    base->crew = 50;   // the starbase can man nothing
+    site_update_crew_state(base);
     panel = open(harvester);
     EXPECT_EQ(text_of(panel_find_child(panel, SITE_PANEL_ID_STATUS)), "Inactive - 100 crew required");
     EXPECT_EQ(refusal(button(panel, "Move")), "100 crew required");
