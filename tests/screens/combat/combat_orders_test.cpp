@@ -14,6 +14,7 @@
 #include "ui/image_control.h"
 #include "ui/panel.h"
 #include "ui/text_label.h"
+#include "world/factory.h"
 #include "world/object_methods.h"
 
 namespace {
@@ -208,6 +209,50 @@ TEST_F(CombatOrders, AfterAMoveTheShipsPanelReopensClearOfTheEnemyBesideIt) {
     const int sx = mine->x - map()->view_x, sy = mine->y - map()->view_y;
     EXPECT_FALSE(px < sx + mine->w && sx < px + status->w && py < sy + mine->h && sy < py + status->h)
         << "nor its own ship";
+}
+
+// A spot within the ship's reach that another ship takes up is no destination: beside the pointer
+// the move mode says so instead of the cost, and a click there leaves the mode armed.
+TEST_F(CombatOrders, ASpotInReachThatAnotherShipTakesUpSaysSoAndKeepsTheModeArmed) {
+    for (int type : {IMAGE_MOVE, IMAGE_CANCEL, IMAGE_MOVEMENT}) ASSERT_EQ(image_control_load_type(type), RES_OK);
+    start_ui_turn();
+    for (GameObject *obj : map()->objects.items)   // the hulls' pictures, for the review picture
+        if (obj && obj->kind == OBJECT_SHIP) factory_acquire_group(OBJECT_SHIP, obj->subtype, FACTORY_GROUP_FRAMES);
+    ASSERT_EQ(factory_resolve_load_groups(), RES_OK);
+    ASSERT_GE(mine->mp, 4);
+    int32_t vx = 0, vy = 0;
+    rotate_point(mine->heading, 5 * mine->mp, &vx, &vy);   // ahead, half the reach away
+    const int32_t x = mine->x + mine->w / 2 + vx, y = mine->y + mine->h / 2 + vy;
+    GameObject *foe = enemies().at(0);
+    object_set_position(foe, x - foe->w / 2, y - foe->h / 2);
+    ASSERT_EQ(object_move_cost(mine, x - mine->w / 2, y - mine->h / 2, nullptr), RES_BLOCKED);
+    const auto message = [] {
+        std::string text;
+        Control *box = screen()->message_box;
+        if (box && control_is_shown(box))
+            for (Control *c : panel_of(box)->children.items)
+                if (c && !(c->flags & CTRL_REMOVED) && text_label_of(c)) text = text_label_of(c)->text;
+        return text;
+    };
+    press('m');
+    ASSERT_EQ(screen()->command_mode, COMMAND_MOVE);
+    ui_test::mouse_at(x - map()->view_x, y - map()->view_y);
+    frames(2);
+    EXPECT_EQ(message(), "Occupied");
+    driver.save_screen("screens/combat_move_occupied.png");   // for review
+    const int32_t mp = mine->mp;
+    click_map(x, y);
+    EXPECT_EQ(screen()->command_mode, COMMAND_MOVE);
+    EXPECT_EQ(mine->mp, mp);
+    int32_t fx = 0, fy = 0;
+    ASSERT_TRUE(find_point(RES_OK, &fx, &fy));
+    ui_test::mouse_at(fx - map()->view_x, fy - map()->view_y);
+    frames(2);
+    EXPECT_NE(message().find(" / "), std::string::npos) << message();
+    combat_cancel_command(nullptr);
+    factory_release_all_groups(FACTORY_GROUP_FRAMES);
+    EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+    for (int type : {IMAGE_MOVE, IMAGE_CANCEL, IMAGE_MOVEMENT}) image_control_free_type(type);
 }
 
 TEST_F(CombatOrders, CancelByButtonOrEscapeLeavesTheModeAndReselectsTheCommandShip) {
