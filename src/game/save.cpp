@@ -437,10 +437,18 @@ Result game_save(Game *game, const char *path, const char *title, int32_t autosa
     header->title = title ? title : "";
     header->autosave = autosave;
 
+    // The counter numbers the titles of new saves: saving over a save the player already has, or
+    // the autosave, adds no title. Counting it, or storing one more than the counter such a save
+    // leaves (the state holds the counter after the save), would make the next new save skip a
+    // number, also after the file is loaded.
+    const int32_t counter = game->save_counter;
+    const int32_t after = counter + (autosave == 0 && !file_exists(header->path.c_str()) ? 1 : 0);
     Buffer buf;
     buf.growth_step = SAVE_BUFFER_GROWTH;
     Result r = save_header_write(header.get(), &buf);
+    game->save_counter = after - 1;   // the state stores the counter + 1
     if (r == RES_OK) r = game_write_state(game, &buf);
+    game->save_counter = counter;
     if (r == RES_OK) {
         (void)remove_stale_temps(folder_of(header->path), nullptr);
         r = write_file(header->path.c_str(), &buf);
@@ -449,7 +457,7 @@ Result game_save(Game *game, const char *path, const char *title, int32_t autosa
         log_write(LOG_GAME, LOG_ERROR, "Game save to \"%s\" failed (result %i)", header->path.c_str(), r);
         return r;
     }
-    if (autosave == 0) ++game->save_counter;
+    game->save_counter = after;
     log_write(LOG_GAME, LOG_INFO, "Game saved to \"%s\", %i bytes", header->path.c_str(), buf.length);
     if (out_header) *out_header = header.release();
     return RES_OK;

@@ -377,6 +377,7 @@ void site_copy_record(GameObject *dest, const GameObject *src, int32_t level) {
         start_idle_animation(d);
     }
     if (level >= 0) {
+        d->sector_id = s->sector_id;   // where it was seen: its panel shows it in that sector
         d->label_number = s->label_number;
         d->commander_id = s->commander_id;
         if (s->feature && s->feature->kind == FEATURE_HOME_COLONY) d->known_feature_kind = FEATURE_HOME_COLONY;

@@ -39,7 +39,7 @@ constexpr int32_t MOVE_RANGE_PER_MP = 10;
 
 constexpr int32_t PROMPT_TITLE_MS = 5000;   // the title shows this long, then the prompt
 constexpr int32_t PROMPT_TEXT_MS = 4000;
-constexpr int32_t PROMPT_FADE_MS = 1000;
+constexpr int32_t PROMPT_SWAP_MS = 500;    // each half of the swap: out, then in
 constexpr int32_t TITLE_PULSE_MS = 1200;
 constexpr int32_t REFUSED_PULSE_MS = 800;
 
@@ -122,7 +122,10 @@ void build_prompt(int32_t mode, const char *title, const char *prompt) {
         panel_add_child(box, 8, 4, COMBAT_ID_PROMPT_ICON, 1, icon);
     }
     Control *label = prompt ? text_label_create_plain(7, 0, 0, 0, prompt) : nullptr;
-    if (label) panel_add_child(box, 8, 12, COMBAT_ID_PROMPT_PROMPT, 1, label);
+    if (label) {
+        panel_add_child(box, 8, 12, COMBAT_ID_PROMPT_PROMPT, 1, label);
+        control_set_hidden(label, false);   // the title shows first; the prompt takes its place later
+    }
     panel_relayout(box);
     panel_grow(box, 8, 4);
     const int sw = ui_screen_width(), sh = ui_screen_height();
@@ -504,26 +507,32 @@ void combat_prompt_pulse(int32_t ms) {
     s->prompt_ms += ms;
     ColourFade *title = image_control_caption_colour(icon);
     ColourFade *text = text_label_colour(label);
+    // One gives way to the other: the outgoing side fades out and goes, then the incoming side
+    // shows and fades in. The prompt is wider than the title and would be printed over it.
     if (s->prompt_phase == 0 && s->prompt_ms >= PROMPT_TITLE_MS) {
-        image_control_animate_brightness_from(icon, 100, 0, PROMPT_FADE_MS, 0);
+        image_control_animate_brightness_from(icon, 100, 0, PROMPT_SWAP_MS, 0);
+        control_show_for(icon, PROMPT_SWAP_MS);
         // The side that fades out stays dark: its pulse, queued when it last faded in, would
-        // otherwise start again once the fade ends and show both texts on each other.
+        // otherwise start again once the fade ends.
         colour_fade_clear_idle_loop(title);
-        if (title) colour_fade_start(title, 0, 230, 0, 0, 0, 0, PROMPT_FADE_MS, 0, 0);
+        if (title) colour_fade_start(title, 0, 230, 0, 0, 0, 0, PROMPT_SWAP_MS, 0, 0);
+        control_hide_for(label, PROMPT_SWAP_MS);
         if (text) {
-            colour_fade_start(text, 0, 0, 0, 0, 230, 0, PROMPT_FADE_MS, 0, 0);
+            colour_fade_start(text, 0, 0, 0, 0, 230, 0, PROMPT_SWAP_MS, PROMPT_SWAP_MS, 0);
             colour_fade_set_idle_loop(text, 0, 230, 0, 250, 250, 250, TITLE_PULSE_MS, true);
         }
         s->prompt_ms -= PROMPT_TITLE_MS;
         s->prompt_phase = 1;
     } else if (s->prompt_phase == 1 && s->prompt_ms >= PROMPT_TEXT_MS) {
-        image_control_animate_brightness_from(icon, 0, 100, PROMPT_FADE_MS, 0);
+        control_hide_for(icon, PROMPT_SWAP_MS);
+        image_control_animate_brightness_from(icon, 0, 100, PROMPT_SWAP_MS, PROMPT_SWAP_MS);
         if (title) {
-            colour_fade_start(title, 0, 0, 0, 0, 230, 0, PROMPT_FADE_MS, 0, 0);
+            colour_fade_start(title, 0, 0, 0, 0, 230, 0, PROMPT_SWAP_MS, PROMPT_SWAP_MS, 0);
             colour_fade_set_idle_loop(title, 0, 230, 0, 250, 250, 250, TITLE_PULSE_MS, true);
         }
         colour_fade_clear_idle_loop(text);
-        if (text) colour_fade_start(text, 0, 230, 0, 0, 0, 0, PROMPT_FADE_MS, 0, 0);
+        if (text) colour_fade_start(text, 0, 230, 0, 0, 0, 0, PROMPT_SWAP_MS, 0, 0);
+        control_show_for(label, PROMPT_SWAP_MS);
         s->prompt_ms -= PROMPT_TEXT_MS;
         s->prompt_phase = 0;
     }

@@ -432,6 +432,30 @@ void screen_bounds(const Control *c, int *x, int *y, int *w, int *h) {
     }
 }
 
+// The popup's place list: the field, the anchor beside the object (on the side facing the middle
+// of the field, or the far side), and the object itself to keep clear.
+void popup_place_items(Control *panel, const GameObject *object, const ObjectMap *map, bool far_side) {
+    panel_clear_item_list(panel);
+    panel_add_item(panel, PLACE_BOUNDS, 10, 32, map->world_w - 20, map->world_h - 64);
+    const int32_t cy = object->y + object->h / 2 - 3;
+    if ((object->x + object->w / 2 < map->world_w / 2) != far_side)
+        panel_add_item(panel, PLACE_RIGHT_OF, object->x + object->w + 6, cy, 6, 6);
+    else
+        panel_add_item(panel, PLACE_LEFT_OF, object->x - 6, cy, 6, 6);
+    panel_add_item(panel, PLACE_AVOID, object->x - 2, object->y - 2, object->w + 4, object->h + 4);
+}
+
+// Whether a panel of w x h at (x, y) would cover a ship of another side than the object's.
+bool popup_covers_rival(const GameObject *object, const ObjectMap *map, int x, int y, int w, int h) {
+    for (const GameObject *other : map->objects.items) {
+        if (!other) break;
+        if (other == object || other->kind != OBJECT_SHIP || other->owner_id == object->owner_id || object_is_gone(other))
+            continue;
+        if (x < other->x + other->w && other->x < x + w && y < other->y + other->h && other->y < y + h) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void combat_keep_clear_of_side_panel(Control *panel) {
@@ -470,16 +494,24 @@ void combat_place_popup(Control *panel, const GameObject *object) {
     const ObjectMap *map = combat_map();
     if (!panel || !object || !map) return;
     panel_enable_item_list(panel);
-    panel_clear_item_list(panel);
-    panel_add_item(panel, PLACE_BOUNDS, 10, 32, map->world_w - 20, map->world_h - 64);
-    const int32_t cy = object->y + object->h / 2 - 3;
-    if (object->x + object->w / 2 < map->world_w / 2)
-        panel_add_item(panel, PLACE_RIGHT_OF, object->x + object->w + 6, cy, 6, 6);
-    else
-        panel_add_item(panel, PLACE_LEFT_OF, object->x - 6, cy, 6, 6);
-    panel_add_item(panel, PLACE_AVOID, object->x - 2, object->y - 2, object->w + 4, object->h + 4);
+    // A panel beside the object that would cover a ship of another side goes to the object's other
+    // side when that one is clear: the unit status panel that reopens after each move must not
+    // hide the enemy the player aims at.
     int x = 0, y = 0;
-    if (panel_find_position(panel, panel->w, panel->h, &x, &y) == RES_OK) control_set_position(panel, x, y);
+    popup_place_items(panel, object, map, false);
+    bool placed = panel_find_position(panel, panel->w, panel->h, &x, &y) == RES_OK;
+    if (placed && popup_covers_rival(object, map, x, y, panel->w, panel->h)) {
+        int far_x = 0, far_y = 0;
+        popup_place_items(panel, object, map, true);
+        if (panel_find_position(panel, panel->w, panel->h, &far_x, &far_y) == RES_OK &&
+            !popup_covers_rival(object, map, far_x, far_y, panel->w, panel->h)) {
+            x = far_x;
+            y = far_y;
+        } else {
+            popup_place_items(panel, object, map, false);
+        }
+    }
+    if (placed) control_set_position(panel, x, y);
     combat_keep_clear_of_side_panel(panel);
 }
 

@@ -49,6 +49,7 @@ constexpr int KEY_RIGHT = 275;
 constexpr int KEY_LEFT = 276;
 
 constexpr int32_t MOVE_COST_DX = 5, MOVE_COST_DY = -10;   // the cost's place beside the pointer
+constexpr const char *MOVE_BLOCKED_TEXT = "Occupied";
 
 SDL_Thread *sdl_create_thread(int (*body)(void *), void *data) { return SDL_CreateThread(body, data); }
 CombatThreadCreator *g_create_thread = sdl_create_thread;
@@ -264,14 +265,21 @@ void after_animation(bool fresh_actor) {
 // ---- Input, hover and the view -------------------------------------------------------------------
 
 // Move mode: the movement points the pointed spot costs, beside the pointer; nothing where the
-// ship cannot go.
+// ship cannot go. A spot within reach that another ship takes up says so: a click there is refused
+// while the reach drawn under the pointer invites it.
 void show_move_cost(Ship *ship) {
     const ObjectMap *map = combat_map();
     int32_t px = 0, py = 0;
     input_mouse_position(&px, &py);
     const int32_t x = px + map->view_x - ship->w / 2, y = py + map->view_y - ship->h / 2;
     int32_t cost = 0;
-    if (object_move_cost(ship, x, y, &cost) != RES_OK) {
+    const Result r = object_move_cost(ship, x, y, &cost);
+    if (r == RES_BLOCKED) {
+        combat_show_message(MOVE_COST_DX, MOVE_COST_DY, image_control_create_frame(IMAGE_MOVEMENT, 1), "%s",
+                            MOVE_BLOCKED_TEXT);
+        return;
+    }
+    if (r != RES_OK) {
         (void)combat_hide_message();
         return;
     }

@@ -167,15 +167,29 @@ Control *sector_site_icon_row_create(const GameObject *remembered, uint64_t view
 
 void sector_site_icon_on_click(Control *icon) {
     const auto *id = icon ? static_cast<const uint64_t *>(icon->user_data) : nullptr;
-    Site *site = id ? site_cast(game_find_object(game_get(), *id)) : nullptr;
-    if (!site) return;
-    galaxy_select_object(site);
+    if (!id) return;
+    Game *g = game_get();
+    Site *live = site_cast(game_find_object(g, *id));
+    GameObject *shown = sector_site_as_known(live, *id, g->ui_player);
+    if (!shown) return;
+    if (live) galaxy_select_object(live);
     Control *panel = galaxy_object_panel_open(GALAXY_PANEL_SITE);
     if (!panel) return;
-    galaxy_object_panel_set_object(panel, site);
-    galaxy_show_site_panel(panel, site, SITE_ICON_PANEL_OPTIONS);
-    galaxy_place_panel_beside(panel, site, SITE_ICON_PANEL_MARGIN);
-    game_flush_new_controls(game_get());
+    galaxy_object_panel_set_object(panel, shown);
+    galaxy_show_site_panel(panel, shown, SITE_ICON_PANEL_OPTIONS);
+    if (live) galaxy_place_panel_beside(panel, live, SITE_ICON_PANEL_MARGIN);
+    game_flush_new_controls(g);
+}
+
+GameObject *sector_site_as_known(Site *live, uint64_t id, const Player *viewer) {
+    const Game *g = game_get();
+    // Without fog of war every site is in view; the viewer's own sites it always sees.
+    if (live && (!viewer || (g && g->setup.fog_of_war_off != 0) || (live->owner_id != 0 && live->owner_id == viewer->id)))
+        return live;
+    Site *known = viewer ? site_cast(player_known_object_by_id(viewer, id)) : nullptr;
+    // A body nobody owns shows its own figures, which only harvesting wears down.
+    if (live && live->owner_id == 0 && (!known || known->owner_id == 0)) return live;
+    return known;
 }
 
 Control *sector_production_box_create(const GameObject *sector_obj, SectorBoxKind kind) {

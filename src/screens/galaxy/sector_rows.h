@@ -9,7 +9,9 @@
 
 struct Control;
 struct GameObject;
+struct Player;
 struct Sector;
+struct Site;
 struct SystemRow;
 template <typename T> struct List;
 
@@ -21,9 +23,14 @@ constexpr uint32_t SECTOR_ICONS_OPEN_SITE  = 0x4;   // a click on an icon opens 
 // null when no site gives an icon. `remembered` is the viewer's copy of the sector.
 Control *sector_site_icon_row_create(const GameObject *remembered, uint64_t viewer_id, uint32_t passes);
 
-// A site icon's click (SECTOR_ICONS_OPEN_SITE): the live site the icon stands for, selected, in
-// the site panel beside it; nothing when the site is gone.
+// A site icon's click (SECTOR_ICONS_OPEN_SITE): the site the icon stands for, as the UI player
+// knows it (sector_site_as_known), in the site panel beside it; the live site is selected.
 void sector_site_icon_on_click(Control *icon);
+
+// The site of that id as the viewer knows it: the live site when it is the viewer's own, when the
+// game has no fog of war, or when nobody owns it (a body); otherwise the viewer's remembered copy,
+// or null when the viewer remembers none. A rival's site never shows its live figures.
+GameObject *sector_site_as_known(Site *live, uint64_t id, const Player *viewer);
 
 // The production boxes of the live sector, by kind; null when the sector has no such site or it
 // produces nothing.

@@ -224,6 +224,7 @@ void galaxy_show_autopass_countdown() {
         if (ColourFade *fill = value_bar_fill_colour(bar)) colour_fade_set(fill, 0, 140, 0);
         if (ColourFade *track = value_bar_border_colour(bar)) colour_fade_set(track, 40, 32, 1);
         panel_add_child(panel, 4, icon_h / 2 - COUNTDOWN_BAR_H / 2 + 4, GALAXY_PROGRESS_BAR_ID, 0, bar);
+        galaxy_countdown_bar_set(bar, value, max);
     }
     if (icon) panel_add_child(panel, 4 + COUNTDOWN_BAR_W + 4, 4, 0, 0, icon);
     panel_relayout(panel);

@@ -15,6 +15,11 @@ struct Game;
 
 constexpr int GALAXY_PROGRESS_BAR_ID = 400012;
 
+// The bars' captions say what they count: the day's bar "%i min left today", the countdown bar
+// "Next turn in %.1f s" (the countdown in seconds, one decimal). Set again after each value change.
+void galaxy_day_bar_set(Control *bar, int32_t minutes_left);
+void galaxy_countdown_bar_set(Control *bar, int32_t countdown_ms, int32_t auto_pass_ms);
+
 // Rebuilds the day progress panel for a new day (a full bar beside the clock) and shows it,
 // growing from 8 pixels about its centre over 100 ms.
 void galaxy_day_progress_build(Control *panel);

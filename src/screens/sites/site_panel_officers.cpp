@@ -84,7 +84,11 @@ Control *build_starbase_officers(Control *panel, Site *site, const Sector *secto
                                  Header *h, Control **pool_out) {
     Control *box = nullptr;
     if (h->owner) {
-        box = commander_box_create(site->commander, own ? COMMANDER_BOX_ANIMATE | COMMANDER_BOX_SKILLS : COMMANDER_BOX_ANIMATE);
+        // A remembered site keeps only its commander's id: the officer it names is the one seen.
+        Officer *commander = site->commander;
+        if (!commander && site->commander_id != 0 && object_is_snapshot(site))
+            commander = game_find_player_officer(site->owner_id, site->commander_id);
+        box = commander_box_create(commander, own ? COMMANDER_BOX_ANIMATE | COMMANDER_BOX_SKILLS : COMMANDER_BOX_ANIMATE);
         int by = h->owner->y;
         by = std::max(by, bottom_of(h->status));
         by = std::max(by, bottom_of(h->blockade_icon));

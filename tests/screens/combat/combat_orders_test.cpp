@@ -15,6 +15,7 @@
 #include "ui/image_control.h"
 #include "ui/panel.h"
 #include "ui/text_label.h"
+#include "world/factory.h"
 #include "world/object_methods.h"
 
 namespace {
@@ -195,6 +196,82 @@ TEST_F(CombatOrders, AMoveBeyondReachIsRefusedAndKeepsTheModeThenAMoveWithinReac
     EXPECT_EQ(screen()->acting, mine);
 }
 
+// After a move the commanded ship is selected again and its panel reopens beside it, but not over
+// the enemy standing on the side the panel would take.
+TEST_F(CombatOrders, AfterAMoveTheShipsPanelReopensClearOfTheEnemyBesideIt) {
+    start_ui_turn();
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(find_point(RES_OK, &x, &y));
+    GameObject *foe = enemies().at(0);
+    // The enemy waits beside the destination, on the side facing the middle of the field.
+    const bool right = x < map()->world_w / 2;
+    object_set_position(foe, right ? x + mine->w / 2 + 40 : x - mine->w / 2 - 40 - foe->w, y - foe->h / 2);
+    int32_t cost = 0;
+    ASSERT_EQ(object_move_cost(mine, x - mine->w / 2, y - mine->h / 2, &cost), RES_OK);
+    press('m');
+    ASSERT_EQ(screen()->command_mode, COMMAND_MOVE);
+    click_map(x, y);
+    ASSERT_EQ(screen()->command_mode, COMMAND_NONE);
+    ASSERT_TRUE(run_until([] { return !has(COMBAT_FLAG_ANIMATING); }, 2000));
+    frames(20);   // the panel has grown and settled
+    ASSERT_EQ(screen()->selected, mine);
+    Control *status = combat_find_unit_status();
+    ASSERT_NE(status, nullptr);
+    int px = 0, py = 0;
+    control_get_screen_position(status, &px, &py);
+    const int fx = foe->x - map()->view_x, fy = foe->y - map()->view_y;
+    EXPECT_FALSE(px < fx + foe->w && fx < px + status->w && py < fy + foe->h && fy < py + status->h)
+        << "the panel at (" << px << ", " << py << ") " << status->w << " x " << status->h << " covers the enemy at ("
+        << fx << ", " << fy << ")";
+    const int sx = mine->x - map()->view_x, sy = mine->y - map()->view_y;
+    EXPECT_FALSE(px < sx + mine->w && sx < px + status->w && py < sy + mine->h && sy < py + status->h)
+        << "nor its own ship";
+}
+
+// A spot within the ship's reach that another ship takes up is no destination: beside the pointer
+// the move mode says so instead of the cost, and a click there leaves the mode armed.
+TEST_F(CombatOrders, ASpotInReachThatAnotherShipTakesUpSaysSoAndKeepsTheModeArmed) {
+    for (int type : {IMAGE_MOVE, IMAGE_CANCEL, IMAGE_MOVEMENT}) ASSERT_EQ(image_control_load_type(type), RES_OK);
+    start_ui_turn();
+    for (GameObject *obj : map()->objects.items)   // the hulls' pictures, for the review picture
+        if (obj && obj->kind == OBJECT_SHIP) factory_acquire_group(OBJECT_SHIP, obj->subtype, FACTORY_GROUP_FRAMES);
+    ASSERT_EQ(factory_resolve_load_groups(), RES_OK);
+    ASSERT_GE(mine->mp, 4);
+    int32_t vx = 0, vy = 0;
+    rotate_point(mine->heading, 5 * mine->mp, &vx, &vy);   // ahead, half the reach away
+    const int32_t x = mine->x + mine->w / 2 + vx, y = mine->y + mine->h / 2 + vy;
+    GameObject *foe = enemies().at(0);
+    object_set_position(foe, x - foe->w / 2, y - foe->h / 2);
+    ASSERT_EQ(object_move_cost(mine, x - mine->w / 2, y - mine->h / 2, nullptr), RES_BLOCKED);
+    const auto message = [] {
+        std::string text;
+        Control *box = screen()->message_box;
+        if (box && control_is_shown(box))
+            for (Control *c : panel_of(box)->children.items)
+                if (c && !(c->flags & CTRL_REMOVED) && text_label_of(c)) text = text_label_of(c)->text;
+        return text;
+    };
+    press('m');
+    ASSERT_EQ(screen()->command_mode, COMMAND_MOVE);
+    ui_test::mouse_at(x - map()->view_x, y - map()->view_y);
+    frames(2);
+    EXPECT_EQ(message(), "Occupied");
+    driver.save_screen("screens/combat_move_occupied.png");   // for review
+    const int32_t mp = mine->mp;
+    click_map(x, y);
+    EXPECT_EQ(screen()->command_mode, COMMAND_MOVE);
+    EXPECT_EQ(mine->mp, mp);
+    int32_t fx = 0, fy = 0;
+    ASSERT_TRUE(find_point(RES_OK, &fx, &fy));
+    ui_test::mouse_at(fx - map()->view_x, fy - map()->view_y);
+    frames(2);
+    EXPECT_NE(message().find(" / "), std::string::npos) << message();
+    combat_cancel_command(nullptr);
+    factory_release_all_groups(FACTORY_GROUP_FRAMES);
+    EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+    for (int type : {IMAGE_MOVE, IMAGE_CANCEL, IMAGE_MOVEMENT}) image_control_free_type(type);
+}
+
 TEST_F(CombatOrders, CancelByButtonOrEscapeLeavesTheModeAndReselectsTheCommandShip) {
     start_ui_turn();
     combat_begin_turn(nullptr);
@@ -253,6 +330,40 @@ TEST_F(CombatOrders, ThePromptBoxShowsTheTitleOrThePromptAndBothOnlyWhileOneFade
     EXPECT_LE(longest_both, CROSS_FADE + 2 * STEP) << "the title and the prompt lit together past a cross-fade";
     EXPECT_GE(title_alone, 3 * 4000) << "the title shows alone on every turn of the cycle";
     EXPECT_GE(text_alone, 3 * 3000) << "the prompt shows alone on every turn of the cycle";
+}
+
+// The prompt takes the title's place: the box never draws the two on each other, as the wider
+// prompt would print over the title's icon and word.
+TEST_F(CombatOrders, ThePromptAndTheTitleAreNeverDrawnTogether) {
+    for (int type : {IMAGE_MOVE, IMAGE_CANCEL}) ASSERT_EQ(image_control_load_type(type), RES_OK);
+    start_ui_turn();
+    press('m');   // the unit status panel's Move
+    ASSERT_EQ(screen()->command_mode, COMMAND_MOVE);
+    Control *box = game_find_control(game, COMBAT_ID_PROMPT_BOX);
+    ASSERT_NE(box, nullptr);
+    Control *icon = panel_find_child(box, COMBAT_ID_PROMPT_ICON);
+    Control *label = panel_find_child(box, COMBAT_ID_PROMPT_PROMPT);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(label, nullptr);
+    const auto drawn = [](const Control *c) { return !(c->flags & CTRL_HIDDEN); };
+    constexpr int STEP = 20;
+    int icon_alone = 0, label_alone = 0;
+    bool shot = false;
+    for (int ms = 0; ms < 20000; ms += STEP) {
+        frame(STEP);
+        ASSERT_EQ(screen()->command_mode, COMMAND_MOVE);
+        ASSERT_FALSE(drawn(icon) && drawn(label)) << "both drawn at " << ms << " ms";
+        icon_alone += drawn(icon) ? STEP : 0;
+        label_alone += drawn(label) ? STEP : 0;
+        if (!shot && drawn(label) && !colour_fade_is_black(text_label_colour(label)) && ms > 6000) {
+            driver.save_screen("screens/combat_move_prompt.png");   // for review
+            shot = true;
+        }
+    }
+    EXPECT_GE(icon_alone, 2 * 4000) << "the title shows on every turn of the cycle";
+    EXPECT_GE(label_alone, 2 * 3000) << "the prompt shows on every turn of the cycle";
+    combat_cancel_command(nullptr);
+    for (int type : {IMAGE_MOVE, IMAGE_CANCEL}) image_control_free_type(type);
 }
 
 TEST_F(CombatOrders, ScanModeTellsRangeOnHoverAndAClickOnEmptySpaceChangesNothing) {

@@ -11,6 +11,7 @@
 #include "game/turn.h"
 #include "platform/colour_fade.h"
 #include "screens/galaxy/sector_panel.h"
+#include "screens/sites/site_panel.h"
 #include "ui/image_control.h"
 #include "ui/scroll.h"
 #include "ui/stat_rows.h"
@@ -521,4 +522,60 @@ TEST_F(SectorPanel, AStarbaseIconOnTheStarMapBracketsItsSectorAndItsPanelKeepsCl
     const int sx = home->x - galaxy_current_map()->view_x, sy = home->y - galaxy_current_map()->view_y;
     EXPECT_TRUE(site_panel->x >= sx + home->w || site_panel->x + site_panel->w <= sx || site_panel->y >= sy + home->h ||
                 site_panel->y + site_panel->h <= sy) << "the site's panel covers its sector";
+}
+
+// Under fog of war a rival's site icon opens the site as the viewer remembers it: what changed at
+// the site since it was seen (here its crew ran short) stays unknown. The viewer's own site opens
+// as it is.
+TEST_F(SectorPanel, ARivalsSiteIconOpensTheSiteAsTheViewerRemembersItUnderFogOfWar) {
+    game->setup.fog_of_war_off = 0;
+    Player *ui = game->ui_player;
+    Sector *rival_home = nullptr;
+    Site *base = nullptr;
+    for (GameObject *o : game->galaxy_map->objects.items) {
+        Sector *s = sector_of(o);
+        if (!s || s->owner_id == 0 || s->owner_id == ui->id || s->id == game->sol_sector_id) continue;
+        if ((base = sector_find_site_of_kind(s, SITE_STARBASE)) && base->owner_id == s->owner_id) {
+            rival_home = s;
+            break;
+        }
+    }
+    ASSERT_NE(rival_home, nullptr) << "seed " << SEED;
+    player_learn_object(ui, rival_home, 1);   // seen once, then out of sight
+    base->state |= SITE_CREW_SHORT;
+    ASSERT_FALSE(object_is_snapshot(base));
+
+    Control *icons = kid(open(rival_home, ON_MAP), SECTOR_PANEL_SITE_ICONS), *icon = nullptr;
+    ASSERT_NE(icons, nullptr);
+    for (Control *c : panel_of(icons)->children.items)
+        if (c->on_click && *static_cast<const uint64_t *>(c->user_data) == base->id) icon = c;
+    ASSERT_NE(icon, nullptr);
+    click(icon);
+    frames(30);
+    Control *site_panel = galaxy_object_panel_find(GALAXY_PANEL_SITE);
+    ASSERT_NE(site_panel, nullptr);
+    const Site *shown = site_panel_site(site_panel);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown, base) << "the rival's live site";
+    EXPECT_EQ(static_cast<const GameObject *>(shown), player_known_object_by_id(ui, base->id));
+    EXPECT_EQ(kid(site_panel, SITE_PANEL_ID_STATUS), nullptr) << "a state the viewer never saw";
+    EXPECT_TRUE(readers::shows(site_panel, object_get_owner(base)->name)) << "the owner it remembers";
+    EXPECT_EQ(screen()->selected, base) << "the site on the map is the one selected";
+    driver.save_screen("screens/sector_panel_rival_site_remembered.png");   // for review
+
+    // The viewer's own starbase opens as it is.
+    galaxy_object_panels_close();
+    frame();
+    home_with_ships(1);
+    Site *own = sector_find_site_of_kind(home, SITE_STARBASE);
+    ASSERT_NE(own, nullptr);
+    icons = kid(open(home, ON_MAP_OWN), SECTOR_PANEL_SITE_ICONS);
+    icon = nullptr;
+    for (Control *c : panel_of(icons)->children.items)
+        if (c->on_click && *static_cast<const uint64_t *>(c->user_data) == own->id) icon = c;
+    click(icon);
+    frames(30);
+    site_panel = galaxy_object_panel_find(GALAXY_PANEL_SITE);
+    ASSERT_NE(site_panel, nullptr);
+    EXPECT_EQ(site_panel_site(site_panel), own);
 }

@@ -7,6 +7,11 @@
 #include "game/turn.h"
 #include "platform/files.h"
 #include "ui/image_control.h"
+#include "ui/value_bar.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -170,6 +175,43 @@ TEST_F(GalaxyTurnWorkers, TheWorkerAndTheGameThreadStandingInThinkAlike) {
     const std::vector<uint8_t> threaded = play(true);
     const std::vector<uint8_t> inline_run = play(false);
     EXPECT_TRUE(threaded == inline_run);
+}
+
+}  // namespace
+
+namespace {
+
+// The day's bar and the auto-pass countdown say what their figures count, the way a player passes
+// turns: Space arms auto-pass, the day runs, then the countdown waits for the next one.
+TEST_F(GalaxyTurnWorkers, TheDayBarAndTheAutoPassCountdownSayWhatTheyCount) {
+    game->auto_pass = 600;
+    const auto caption = [](Control *panel) {
+        const ValueBar *bar = value_bar_of(panel ? panel_find_child(panel, GALAXY_PROGRESS_BAR_ID) : nullptr);
+        return bar ? std::make_pair(bar->caption, bar->value) : std::make_pair(std::string("-"), -1);
+    };
+    GalaxyScreen *s = screen();
+    press(' ');
+    ASSERT_TRUE(run_until([&] { return has(GALAXY_FLAG_CLOCK_RUNNING) && game->clock->hour >= 6; }));
+    auto [day, left] = caption(s->day_progress_panel);
+    EXPECT_EQ(day, std::to_string(left) + " min left today");
+    driver.draw = true;   // no worker runs while the clock does
+    frame();
+    driver.save_screen("screens/galaxy_day_bar.png");   // for review
+    driver.draw = false;
+
+    ASSERT_TRUE(run_until([&] { return has(GALAXY_FLAG_AUTO_PASS) && !has(GALAXY_FLAG_TURN_IN_PROGRESS) &&
+                                       s->autopass_countdown_ms > 0 && s->autopass_countdown_ms < 500 &&
+                                       control_is_shown(s->countdown_panel); }));
+    auto [next, ms] = caption(s->countdown_panel);
+    char want[32];
+    std::snprintf(want, sizeof want, "Next turn in %.1f s", ms / 1000.0);
+    EXPECT_EQ(next, want);
+    EXPECT_NE(next.find("0."), std::string::npos) << "under a second: " << next;
+    driver.draw = true;
+    frame();
+    driver.save_screen("screens/galaxy_autopass_countdown.png");   // for review
+    driver.draw = false;
+    s->screen_flags.fetch_or(GALAXY_FLAG_STOP_REQUESTED);
 }
 
 }  // namespace

@@ -69,6 +69,38 @@ TEST_F(SaveScreen, OpensOnNewFileWithTheProposedTitleAndHidesTheAutosave) {
     EXPECT_EQ(panel_find_child(row(0), SAVE_ROW_DELETE_ID), nullptr);   // nothing to delete on "(New file)"
 }
 
+// The title offered for a new file numbers the new saves: saving over the one save there, or an
+// autosave, does not make the next offer skip a number, not even once that autosave is loaded.
+TEST_F(SaveScreen, TheTitleOfferedSkipsNoNumberAfterASaveOverAFileOrAnAutosave) {
+    const std::string name = game->ui_player->name;
+    build();
+    EXPECT_EQ(text_entry_get_text(entry()), name + " 1");
+    game_clear_controls(game);
+    save_into(0);
+    ASSERT_EQ(state()->last_result, 0);
+    frames(SAVE_FINISH_MS / 20 + 2);
+    game_clear_controls(game);
+    // Saved over by hand: the list still holds one save.
+    save_into(1);
+    frames(10);
+    click(dialog_button(SAVE_SCREEN_DIALOG_ID, DIALOG_YES_ID));
+    ASSERT_EQ(state()->last_result, 0);
+    frames(SAVE_FINISH_MS / 20 + 2);
+    game_clear_controls(game);
+    build();
+    ASSERT_EQ(state()->list.rows.size(), 2u);
+    EXPECT_EQ(row_title(1), name + " 1");
+    EXPECT_EQ(text_entry_get_text(entry()), name + " 2") << "with only \"" << name << " 1\" there";
+    game_clear_controls(game);
+
+    // The autosave, loaded again: the same offer.
+    const std::string autosave = saves->file("auto.sav");
+    ASSERT_EQ(game_save(game, autosave.c_str(), "Autosave", 1, nullptr), RES_OK);
+    ASSERT_EQ(game_load_file(game, autosave.c_str(), 0), RES_OK);
+    build();
+    EXPECT_EQ(text_entry_get_text(entry()), name + " 2") << "after loading the autosave";
+}
+
 TEST_F(SaveScreen, NewFilesTakeTheFirstFreeNumberAndAGapIsFilledFirst) {
     save_into(0);
     EXPECT_TRUE(exists(saves->file("000.sav")));
