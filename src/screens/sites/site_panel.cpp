@@ -89,7 +89,6 @@ int32_t site_panel_defense_row(Control *panel) {
     return state ? state->defense_row : 0;
 }
 
-int32_t site_panel_starbase_crew(const Site *site) { return site ? site_starbase_crew(site) : 0; }
 
 void site_panel_build(Control *panel, GameObject *object, int32_t flags) {
     Panel *p = panel_of(panel);

@@ -113,6 +113,3 @@ GameObject *site_panel_picked_object(Control *panel);   // the design, facility 
 Officer  *site_panel_picked_officer(Control *panel);    // the officer or recruit picked
 int32_t   site_panel_defense_row(Control *panel);
 
-// The starbase crew a production of the site may draw on: the sector's starbase crew when the
-// sector's owner is the site's owner, else 0.
-int32_t site_panel_starbase_crew(const Site *site);
