@@ -255,7 +255,7 @@ private:
         ASSERT_NE(card, nullptr) << "a hull card";
         plan.hull = static_cast<const Ship *>(card->user_data)->subtype;
         plan.hull_card = click_on(card);
-        ASSERT_TRUE(driver.run_until([&] { return editor->load_thread == nullptr; }, 600)) << "the hull's picture";
+        ASSERT_TRUE(driver.run_until([&] { return editor->load_thread == nullptr; })) << "the hull's picture";
         driver.frames(30);
         plan.hull_label = title_test::texts_of(child(configure, DESIGN_ID_STATS));
         plan.configure = click_on(child(child(configure, DESIGN_ID_BUTTONS), DESIGN_ID_CONFIGURE));

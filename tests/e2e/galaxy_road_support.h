@@ -518,13 +518,17 @@ protected:
         const int days = GameWindow::occurrences(log, "Add 1440 advance minutes");
         const int taken = GameWindow::occurrences(log, NEXT_TURN_SOUND);
         bool pressed = false;
-        for (int tries = 0; tries < 12 && !pressed; ++tries) {
+        int presses = 0;
+        // The last day runs out at the machine's speed: presses go on for the hang guard's minutes.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!pressed && std::chrono::steady_clock::now() < give_up) {
             game.key("n");
+            ++presses;
             pressed = game.wait_for_log(NEXT_TURN_SOUND, 5, taken + 1) ||
                       game.wait_for_log("Add 1440 advance minutes", 0, days + 1);
         }
         if (!pressed) {
-            ADD_FAILURE() << "road " << game.road() << " " << game.where() << ": Next Turn was not taken after 12 presses";
+            ADD_FAILURE() << "road " << game.road() << " " << game.where() << ": Next Turn was not taken after " << presses << " presses";
             return false;
         }
         return game.expect_log("Add 1440 advance minutes", 300, days + 1);

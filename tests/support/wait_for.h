@@ -6,8 +6,11 @@
 #include <chrono>
 #include <thread>
 
+// How long a test waits on a worker thread before it calls the worker hung.
+constexpr std::chrono::minutes TEST_HANG_GUARD{5};
+
 template <typename Done>
-bool wait_for(Done done, std::chrono::milliseconds limit = std::chrono::minutes(5)) {
+bool wait_for(Done done, std::chrono::milliseconds limit = TEST_HANG_GUARD) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

@@ -29,8 +29,8 @@ protected:
     BattleSummaryRoad() { ui_side = true; }
 
     const BattleSummary &summary() { return screen()->summary; }
-    bool run_to_phase(int32_t phase, int max_frames = 3000) {
-        return run_until([&] { return summary().phase >= phase; }, max_frames);
+    bool run_to_phase(int32_t phase) {
+        return run_until([&] { return summary().phase >= phase; });
     }
     // The cards dealt: top-level panels holding a ship's icon.
     std::vector<Control *> cards() {
@@ -67,7 +67,7 @@ TEST_F(BattleSummaryRoad, AVictoryDealsSevenEnemyCardsSixToARowAndCountsTheirSal
     ASSERT_GE(enemies, 7);
     frame();
     destroy_side(side_b->id);
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }, 400));
+    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }));
     EXPECT_STREQ(summary().text, "VICTORY");
     EXPECT_FALSE(has(COMBAT_FLAG_MAP_HIDDEN)) << "the map shows until the word has settled";
 
@@ -121,7 +121,7 @@ TEST_F(BattleSummaryRoad, OnAVictoryTheLossesHeaderStandsBelowTheEnemiesSalvageT
     ASSERT_GE(own.size(), 2u);
     object_kill(own[0]);
     destroy_side(side_b->id);
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }, 400));
+    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }));
     ASSERT_STREQ(summary().text, "VICTORY");
     ASSERT_TRUE(run_to_phase(SUMMARY_WAITING));
     const Control *enemies = nullptr, *losses = nullptr;
@@ -155,7 +155,7 @@ TEST_F(BattleSummaryRoad, ADefeatShowsTheLossesWithoutSalvageAndSkipsTheSalvageP
     const int lost = int(fighting(side_a->id).size());
     LogFileCatcher log(fresh_test_dir("battle_summary"), LOG_DEBUG);
     destroy_side(side_a->id);
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }, 400));
+    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }));
     EXPECT_STREQ(summary().text, "DEFEAT");
     EXPECT_NE(log.text().find("Battle summary - DEFEAT"), std::string::npos) << "the roads read the result here";
     ASSERT_TRUE(run_to_phase(SUMMARY_SALVAGE_BAND));
@@ -205,7 +205,7 @@ TEST_F(BattleSummaryRoad, ALostPilotedShipWithAnEscapePodTellsWhetherItsPilotEsc
     ship->ship_flags |= SHIP_FLAG_POD_ESCAPED;
     frame();
     destroy_side(side_a->id);
-    ASSERT_TRUE(run_until([&] { return summary().phase >= SUMMARY_WAITING; }, 3000));
+    ASSERT_TRUE(run_until([&] { return summary().phase >= SUMMARY_WAITING; }));
     frames(100);   // every tag has come up
     const std::vector<std::string> texts = tag_texts(game);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Escaped"), 1);
@@ -220,7 +220,7 @@ TEST_F(BattleSummaryRoad, WithoutThePodsEscapeThePilotIsLost) {
     ship->ship_flags &= ~SHIP_FLAG_POD_ESCAPED;
     frame();
     destroy_side(side_a->id);
-    ASSERT_TRUE(run_until([&] { return summary().phase >= SUMMARY_WAITING; }, 3000));
+    ASSERT_TRUE(run_until([&] { return summary().phase >= SUMMARY_WAITING; }));
     frames(100);
     const std::vector<std::string> texts = tag_texts(game);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Lost"), 1);
@@ -231,7 +231,7 @@ TEST_F(BattleSummaryRoad, ContinueAppliesTheOutcomeOnceAndReturnsToTheGalaxy) {
     start_battle(2);
     frame();
     destroy_side(side_b->id);
-    ASSERT_TRUE(run_until([&] { return summary().phase >= SUMMARY_WAITING; }, 3000));
+    ASSERT_TRUE(run_until([&] { return summary().phase >= SUMMARY_WAITING; }));
     const int64_t credits = side_a->credits;
     const int32_t salvage = summary().salvage;
     Encounter *battle = enc;

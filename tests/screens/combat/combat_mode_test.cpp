@@ -146,7 +146,7 @@ TEST_F(CombatMode, APendingLoadWaitsForThePlanningWorkerThenLetsGoOfTheBattle) {
     // The worker's last write first, then the frames that let the load go on.
     wait_for_the_planner();
     ASSERT_TRUE(has(COMBAT_FLAG_AI_DONE)) << "the worker planned within the deadline";
-    ASSERT_TRUE(run_until([] { return app_mode_current_id() != APP_MODE_ENCOUNTER; }, 200));
+    ASSERT_TRUE(run_frames_until([] { return app_mode_current_id() != APP_MODE_ENCOUNTER; }, 200));
     EXPECT_EQ(app_mode_current_id(), APP_MODE_GALAXY);
     EXPECT_EQ(screen()->ai_thread, nullptr);
 }
@@ -176,7 +176,7 @@ TEST_F(CombatMode, APlanLongerThan2400MsShowsTheThinkingPictureUntilItIsMade) {
     SlowPlans gate;
     start_battle();
     ASSERT_TRUE(run_until_acting());
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_AI_THINKING); }, 50));
+    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_AI_THINKING); }, 50));
     frames(100);   // 2000 ms
     EXPECT_EQ(find(COMBAT_ID_THINKING), nullptr) << "not before 2400 ms";
     frames(25);
@@ -188,8 +188,8 @@ TEST_F(CombatMode, APlanLongerThan2400MsShowsTheThinkingPictureUntilItIsMade) {
     EXPECT_FALSE(map()->flags & MAP_BUSY) << "the actor waits for its plan, its pause long over";
     gate.open();
     wait_for_the_planner();   // the plan takes what time it takes; then the frames
-    ASSERT_TRUE(run_until([] { return find(COMBAT_ID_THINKING) == nullptr; }, 50));
-    ASSERT_TRUE(run_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 100))
+    ASSERT_TRUE(run_frames_until([] { return find(COMBAT_ID_THINKING) == nullptr; }, 50));
+    ASSERT_TRUE(run_frames_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 100))
         << "it acts once the plan is made";
 }
 

@@ -58,9 +58,8 @@ protected:
         if (HasFatalFailure()) return;
         game->combat_speed = 1;
         ASSERT_TRUE(run_until([&] { return screen()->acting && screen()->acting->owner_id == game->ui_player_id &&
-                                           !has(COMBAT_FLAG_ANIMATING); },
-                              6000));
-        ASSERT_TRUE(run_until([] { return screen()->scroll.target_x < 0; }, 500));
+                                           !has(COMBAT_FLAG_ANIMATING); }));
+        ASSERT_TRUE(run_frames_until([] { return screen()->scroll.target_x < 0; }, 500));
         ASSERT_EQ(screen()->acting->kind, OBJECT_SHIP);
         mine = static_cast<Ship *>(screen()->acting);
         ASSERT_EQ(screen()->selected, mine);
@@ -187,7 +186,7 @@ TEST_F(CombatOrders, AMoveBeyondReachIsRefusedAndKeepsTheModeThenAMoveWithinReac
     EXPECT_EQ(game_find_control(game, COMBAT_ID_PROMPT_BOX), nullptr);
     EXPECT_EQ(game_find_control(game, COMBAT_ID_CANCEL), nullptr);
     EXPECT_EQ(screen()->reach_overlay, nullptr);
-    ASSERT_TRUE(run_until([] { return !has(COMBAT_FLAG_ANIMATING); }, 2000));
+    ASSERT_TRUE(run_frames_until([] { return !has(COMBAT_FLAG_ANIMATING); }, 2000));
     EXPECT_TRUE(mine->x != x0 || mine->y != y0);
     EXPECT_LT(mine->mp, mp0);
     // After the animation the ship that was commanded is selected again and still acts.
@@ -212,7 +211,7 @@ TEST_F(CombatOrders, AfterAMoveTheShipsPanelReopensClearOfTheEnemyBesideIt) {
     ASSERT_EQ(screen()->command_mode, COMMAND_MOVE);
     click_map(x, y);
     ASSERT_EQ(screen()->command_mode, COMMAND_NONE);
-    ASSERT_TRUE(run_until([] { return !has(COMBAT_FLAG_ANIMATING); }, 2000));
+    ASSERT_TRUE(run_frames_until([] { return !has(COMBAT_FLAG_ANIMATING); }, 2000));
     frames(20);   // the panel has grown and settled
     ASSERT_EQ(screen()->selected, mine);
     Control *status = combat_find_unit_status();
@@ -494,7 +493,7 @@ TEST_F(CombatOrders, EndingTheTurnLetsGoOfTheShipAndTheNextActorTakesOver) {
     EXPECT_TRUE(mine->flags & OBJ_TURN_DONE);
     EXPECT_FALSE(mine->flags & OBJ_PULSING);
     EXPECT_EQ(screen()->selected, nullptr);
-    EXPECT_TRUE(run_until([&] { return screen()->acting && screen()->acting != mine; }, 500));
+    EXPECT_TRUE(run_frames_until([&] { return screen()->acting && screen()->acting != mine; }, 500));
 }
 
 TEST_F(CombatOrders, TheRetreatCountsDownByOneOnRetreatAgainAndOnEndAndCanBeAborted) {
@@ -511,16 +510,16 @@ TEST_F(CombatOrders, TheRetreatCountsDownByOneOnRetreatAgainAndOnEndAndCanBeAbor
     EXPECT_FALSE(control_is_shown(screen()->info_panel));
 
     // Its next turns: Retreat again, then End, each take exactly one off.
-    ASSERT_TRUE(run_until([&] { return screen()->acting == mine && !has(COMBAT_FLAG_ANIMATING); }, 6000));
+    ASSERT_TRUE(run_until([&] { return screen()->acting == mine && !has(COMBAT_FLAG_ANIMATING); }));
     const int32_t before_retreat = mine->retreat_countdown;
     combat_start_retreat(nullptr);
     EXPECT_EQ(mine->retreat_countdown, before_retreat - 1);
-    ASSERT_TRUE(run_until([&] { return screen()->acting == mine && !has(COMBAT_FLAG_ANIMATING); }, 6000));
+    ASSERT_TRUE(run_until([&] { return screen()->acting == mine && !has(COMBAT_FLAG_ANIMATING); }));
     const int32_t before_end = mine->retreat_countdown;
     combat_end_ship_turn(nullptr);
     EXPECT_EQ(mine->retreat_countdown, before_end - 1);
 
-    ASSERT_TRUE(run_until([&] { return screen()->acting == mine && !has(COMBAT_FLAG_ANIMATING); }, 6000));
+    ASSERT_TRUE(run_until([&] { return screen()->acting == mine && !has(COMBAT_FLAG_ANIMATING); }));
     combat_abort_retreat(nullptr);
     EXPECT_FALSE(mine->ship_flags & SHIP_FLAG_RETREATING);
     EXPECT_EQ(screen()->acting, nullptr);

@@ -27,8 +27,7 @@ protected:
         if (HasFatalFailure()) return;
         game->combat_speed = 1;
         ASSERT_TRUE(run_until([&] { return screen()->acting && screen()->acting->owner_id == game->ui_player_id &&
-                                           !has(COMBAT_FLAG_ANIMATING); },
-                              6000));
+                                           !has(COMBAT_FLAG_ANIMATING); }));
     }
 };
 
@@ -201,7 +200,7 @@ TEST_F(CombatSelection, AComputerShipsPanelShowsItsContentsWhileItGrows) {
     ASSERT_TRUE(run_until([&] {
         status = combat_find_unit_status();
         return status && panel_is_resizing(status) && status->w >= 60 && status->h >= 30;
-    }, 3000));
+    }));
     // The frame just drawn, inside the panel's border: the darkened map alone has no bright pixel.
     int lit = 0;
     for (int y = std::max(status->y + 2, 0); y < std::min(status->y + status->h - 2, GFX_HEIGHT); ++y)

@@ -243,7 +243,7 @@ TEST_F(PanelsBattle, TheUnitStatusPanelOfAShipInTheBottomLeftCornerKeepsClearOfT
     ASSERT_TRUE(run_until([&] {
         return screen()->acting && screen()->acting->owner_id == game->ui_player_id && !(map()->flags & MAP_BUSY) &&
                !has(COMBAT_FLAG_ANIMATING);
-    }, 6000));
+    }));
     // A rival ship in the right half of the field, near its bottom edge, in a view of the field's
     // bottom-left corner: its panel goes to its left, down where the side panels stand.
     ObjectMap *m = map();

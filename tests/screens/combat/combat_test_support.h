@@ -115,8 +115,8 @@ protected:
             << "the plan was not made in five minutes";
     }
     // Frames until the screen has taken an actor over (the map picked one and the hand-over ran).
-    bool run_until_acting(int max_frames = 500) {
-        return run_until([] { return screen()->acting != nullptr; }, max_frames);
+    bool run_until_acting() {
+        return run_until([] { return screen()->acting != nullptr; });
     }
     // The objects of one owner on the field, still in the battle.
     std::vector<GameObject *> fighting(uint64_t owner) {

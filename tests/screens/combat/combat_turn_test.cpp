@@ -37,7 +37,7 @@ TEST_F(CombatTurnFlow, AComputerShipWaitsItsPauseScaledByTheCombatSpeedThenActs)
     EXPECT_EQ(screen()->acting, actor);
     EXPECT_FALSE(map()->flags & MAP_BUSY) << "acted before its pause ran out";
     EXPECT_EQ(actor->turns_taken, turns);
-    ASSERT_TRUE(run_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 200));
+    ASSERT_TRUE(run_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }));
     EXPECT_FALSE(has(COMBAT_FLAG_PACING));
     EXPECT_EQ(screen()->ai_thread, nullptr) << "the worker is joined before the actor acts";
 }
@@ -50,7 +50,7 @@ TEST_F(CombatTurnFlow, AtDoubleSpeedShipsWaitTwiceAsLongAndAnEscapingShipIsNever
     GameObject *first = screen()->acting;
     // The test changes ships the planner reads: only once the plan is made.
     wait_for_the_planner();
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_AI_DONE); }, 2000));
+    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_AI_DONE); }, 2000));
 
     // Every other ship's retreat completes at its next turn: the next ship up escapes.
     for (GameObject *obj : map()->objects.items) {
@@ -60,7 +60,7 @@ TEST_F(CombatTurnFlow, AtDoubleSpeedShipsWaitTwiceAsLongAndAnEscapingShipIsNever
         ship->ship_flags |= SHIP_FLAG_RETREATING;
         ship->retreat_countdown = 0;
     }
-    ASSERT_TRUE(run_until([&] {
+    ASSERT_TRUE(run_frames_until([&] {
         return screen()->acting && screen()->acting != first && screen()->acting->kind == OBJECT_SHIP;
     }, 2000));
     GameObject *escaping = screen()->acting;
@@ -68,7 +68,7 @@ TEST_F(CombatTurnFlow, AtDoubleSpeedShipsWaitTwiceAsLongAndAnEscapingShipIsNever
     EXPECT_TRUE(static_cast<Ship *>(escaping)->ship_flags & SHIP_FLAG_RETREATED);
     EXPECT_EQ(screen()->pacing_ms, 1200 - 20) << "600 ms at double speed";
     EXPECT_EQ(screen()->selected, nullptr) << "an escaping ship is not shown";
-    ASSERT_TRUE(run_until([&] { return screen()->acting != escaping; }, 200));
+    ASSERT_TRUE(run_frames_until([&] { return screen()->acting != escaping; }, 200));
     EXPECT_TRUE(escaping->flags & OBJ_LEFT_MAP);
     EXPECT_FALSE(escaping->flags & OBJ_PULSING);
     object_release(escaping);
@@ -78,7 +78,7 @@ TEST_F(CombatTurnFlow, TheUiPlayersShipWaitsForOrdersWithoutPauseOrWorker) {
     ui_side = true;
     start_battle();
     // Computer ships act until the UI player's first ship comes up.
-    ASSERT_TRUE(run_until([&] { return screen()->acting && screen()->acting->owner_id == game->ui_player_id; }, 4000));
+    ASSERT_TRUE(run_until([&] { return screen()->acting && screen()->acting->owner_id == game->ui_player_id; }));
     GameObject *mine = screen()->acting;
     EXPECT_FALSE(has(COMBAT_FLAG_AUTO_ACT));
     EXPECT_FALSE(has(COMBAT_FLAG_PACING));
@@ -105,7 +105,7 @@ TEST_F(CombatTurnFlow, WithoutAWorkerThreadThePlanIsMadeInlineAndTheActorStillWa
     frames(70);   // 1400 ms
     EXPECT_EQ(screen()->acting, actor);
     EXPECT_FALSE(map()->flags & MAP_BUSY);
-    ASSERT_TRUE(run_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 100));
+    ASSERT_TRUE(run_frames_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 100));
 }
 
 // A ship whose plan fails: the swap of the ship kind's plan slot lasts the test.
@@ -128,10 +128,10 @@ TEST_F(CombatTurnFlow, AFailedPlanEndsTheActorsTurnWhenThePauseRunsOut) {
     GameObject *actor = screen()->acting;
     object_add_ref(actor);
     wait_for_the_planner();
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_AI_DONE); }, 200));
+    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_AI_DONE); }, 200));
     EXPECT_TRUE(has(COMBAT_FLAG_AI_FAILED));
     const int32_t turns = actor->turns_taken;
-    ASSERT_TRUE(run_until([&] { return screen()->acting != actor; }, 200));
+    ASSERT_TRUE(run_frames_until([&] { return screen()->acting != actor; }, 200));
     EXPECT_EQ(actor->turns_taken, turns + 1) << "its turn was ended";
     EXPECT_FALSE(actor->flags & OBJ_PULSING);
     EXPECT_FALSE(map()->flags & MAP_BUSY) << "nothing was carried out";
@@ -194,11 +194,11 @@ TEST_F(CombatTurnFlow, WhileThePlanIsMadeTheFrameWritesNeitherThePulseNorTheSele
         g_frames_run.fetch_add(1);
     }
     wait_for_the_planner();
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_AI_DONE); }, 200));
+    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_AI_DONE); }, 200));
     EXPECT_FALSE(g_plan_saw_change) << "the frame changed the ship being planned for";
     frame();
     EXPECT_EQ(screen()->selected, nullptr) << "the closed panel's selection is dropped after the plan";
-    ASSERT_TRUE(run_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 200));
+    ASSERT_TRUE(run_frames_until([&] { return (map()->flags & MAP_BUSY) || screen()->acting != actor; }, 200));
     object_release(actor);
 }
 
@@ -258,9 +258,9 @@ TEST_F(CombatTurnFlow, AStripPickWhileThePlanIsMadeLeavesThePlannedShipAloneUnti
     }
     driver.save_screen("combat/strip_pick_while_planning.png");   // for review: the view on the pick
     wait_for_the_planner();
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_AI_DONE); }, 200));
+    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_AI_DONE); }, 200));
     EXPECT_FALSE(g_plan_saw_change) << "the pick changed the ship being planned for";
-    EXPECT_TRUE(run_until([&] { return !(ship_of(actor)->ship_flags & SHIP_FLAG_SHIELD_DISPLAY); }, 400))
+    EXPECT_TRUE(run_frames_until([&] { return !(ship_of(actor)->ship_flags & SHIP_FLAG_SHIELD_DISPLAY); }, 400))
         << "the flash the deselection ends, once the plan is made";
     object_release(actor);
 }
@@ -282,13 +282,13 @@ TEST_F(CombatTurnFlow, TheEndTestRunsEvery800MsAndTheSummaryWaitsForTheMapToRest
     frames(10);
     EXPECT_FALSE(has(COMBAT_FLAG_SUMMARY)) << "the map is still busy";
     map_clear_busy(map(), 0);
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }, 100));
+    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_SUMMARY); }, 100));
     EXPECT_EQ(screen()->summary.phase, SUMMARY_BAND_OPENS);
 }
 
 TEST_F(CombatTurnFlow, ABattleBetweenComputerPlayersIsWatchedToItsSummary) {
     start_battle(2);
-    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); }, 20000)) << "seed " << SEED;
+    ASSERT_TRUE(run_until([] { return has(COMBAT_FLAG_SUMMARY); })) << "seed " << SEED;
     EXPECT_TRUE(encounter_is_finished(enc));
     EXPECT_EQ(screen()->ai_thread, nullptr);
 }
@@ -301,7 +301,7 @@ TEST_F(CombatTurnFlow, ADefenceMissilesWarningHoldsTheBattleFor3400MsAtAnySpeed)
     ASSERT_TRUE(run_until([&] {
         wait_for_the_planner();
         return screen()->acting && screen()->acting->owner_id == game->ui_player_id && !has(COMBAT_FLAG_ANIMATING);
-    }, 4000));
+    }));
     GameObject *mine = screen()->acting;
     object_add_ref(mine);
     for (int speed : {50, 200}) {

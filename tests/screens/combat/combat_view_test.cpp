@@ -28,7 +28,7 @@ protected:
         return run_until([&] {
             return screen()->acting && screen()->acting->owner_id == game->ui_player_id && !(map()->flags & MAP_BUSY) &&
                    !has(COMBAT_FLAG_AUTO_ACT);
-        }, 4000);
+        });
     }
     Control *minimap_control() {
         Panel *p = panel_of(screen()->side_panels[COMBAT_SIDE_MINIMAP]);

@@ -175,7 +175,10 @@ protected:
         if (HasFatalFailure()) return out;
         driver.draw = pace.drawn;
         size_t at = 0;
-        while (out.frames < MAX_FRAMES && !has(COMBAT_FLAG_SUMMARY)) {
+        // A plan takes what time the machine gives its worker, while the frames go on: the frame
+        // count bounds the battle only together with the hang guard's minutes.
+        const auto give_up = std::chrono::steady_clock::now() + TEST_HANG_GUARD;
+        while (!has(COMBAT_FLAG_SUMMARY) && (out.frames < MAX_FRAMES || std::chrono::steady_clock::now() < give_up)) {
             frame(pace.frame_ms[at]);
             at = (at + 1) % pace.frame_ms.size();
             ++out.frames;
@@ -202,7 +205,7 @@ protected:
     // The battle fought: shots fired (a system's rounds went down or its recharge began) and hits
     // taken (armour, crew or a shield went down) between one act and the next.
     static void expect_fought(const Record &r, const char *pace) {
-        ASSERT_TRUE(r.finished) << pace << ": no summary in " << MAX_FRAMES << " frames";
+        ASSERT_TRUE(r.finished) << pace << ": no summary in " << r.frames << " frames";
         ASSERT_FALSE(r.acts.empty()) << pace;
         int losses = 0;
         for (size_t i = 1; i < r.acts.size(); ++i)

@@ -62,7 +62,7 @@ protected:
         start_battle();
         ASSERT_TRUE(run_until([&] {
             return screen()->acting && screen()->acting->owner_id == game->ui_player_id && !(map()->flags & MAP_BUSY);
-        }, 4000));
+        }));
         mine = ship_of(screen()->acting);
         ASSERT_NE(mine, nullptr);
     }

@@ -61,7 +61,7 @@ TEST_F(ViewScrollWhileWaiting, TheTargetStaysInsideTheWorldAndTheViewGetsThere) 
     ASSERT_TRUE(run_until([&] {
         return screen()->acting && screen()->acting->owner_id == game->ui_player_id && !(m->flags & MAP_BUSY) &&
                !has(COMBAT_FLAG_AUTO_ACT | COMBAT_FLAG_ANIMATING) && screen()->scroll.target_x < 0;
-    }, 4000));
+    }));
     map_set_view(m, 200, 200);
     combat_scroll_view_to(-500, 1 << 20, 5);
     EXPECT_EQ(screen()->scroll.target_x, 0);
@@ -77,7 +77,7 @@ TEST_F(ViewScrollWhileWaiting, TheTargetStaysInsideTheWorldAndTheViewGetsThere) 
     map_set_view(m, 0, 0);
     const int tx = 300, ty = 90;
     combat_scroll_view_to(tx, ty, 25);
-    ASSERT_TRUE(run_until([&] { return screen()->scroll.target_x < 0; }, 600));
+    ASSERT_TRUE(run_frames_until([&] { return screen()->scroll.target_x < 0; }, 600));
     ASSERT_LT(tx, m->world_w - m->screen_w) << "a target inside the world";
     EXPECT_EQ(m->view_x, tx);
     EXPECT_EQ(m->view_y, ty);
@@ -126,7 +126,7 @@ TEST_F(UnitCycle, TabWalksTheOwnUnitsInTurnOrderAndWraps) {
     ASSERT_TRUE(run_until([&] {
         return screen()->acting && screen()->acting->owner_id == game->ui_player_id && !(map()->flags & MAP_BUSY) &&
                !has(COMBAT_FLAG_AUTO_ACT | COMBAT_FLAG_ANIMATING);
-    }, 4000));
+    }));
     const std::vector<uint64_t> order = own_order();
     ASSERT_GE(order.size(), 2u);
 

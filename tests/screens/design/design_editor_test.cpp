@@ -76,7 +76,7 @@ protected:
     void pick_hull(Control *p, int32_t hull_type) {
         for (Control *card : cards(p))
             if (static_cast<const Ship *>(card->user_data)->subtype == hull_type) click(card);
-        ASSERT_TRUE(run_until([&] { return design_editor_state(p)->load_thread == nullptr; }, 300));
+        ASSERT_TRUE(run_until([&] { return design_editor_state(p)->load_thread == nullptr; }));
         frames(3);
     }
     Control *editor_on(int32_t hull_type) {
@@ -198,7 +198,7 @@ TEST_F(DesignPictureLoad, EditorOpenedDuringPictureLoad) {
     click(column_button(p, DESIGN_ID_CONFIGURE));
     EXPECT_EQ(design_editor_state(p)->editor_open, 1);
     gate_open = true;
-    ASSERT_TRUE(run_until([&] { return design_editor_state(p)->load_thread == nullptr; }, 300));
+    ASSERT_TRUE(run_until([&] { return design_editor_state(p)->load_thread == nullptr; }));
     frames(20);
     EXPECT_EQ(kid(frame, DESIGN_ID_PICTURE), nullptr);
     control_release(frame);
@@ -227,7 +227,7 @@ TEST_F(DesignPictureLoad, APickBeforeThePictureCameReleasesTheFirstHullsRequest)
     design_on_hull_selected(strip[1]);   // in the same frame: the first load is never collected
     EXPECT_EQ(detail_requests(first), first_before);
     EXPECT_EQ(detail_requests(second), second_before + 1);
-    ASSERT_TRUE(run_until([&] { return design_editor_state(p)->load_thread == nullptr; }, 300));
+    ASSERT_TRUE(run_until([&] { return design_editor_state(p)->load_thread == nullptr; }));
     control_remove(p);
     panel = nullptr;   // closed here: the fixture has nothing left to close
     frames(3);

@@ -416,7 +416,7 @@ TEST_F(EndOfGameRoad, AWinnerAtTheEndOfTheDayLeadsThroughResultsAndScoresBackToT
     game->conquerable_sectors = 1;   // whoever holds one sector has won
     next_turn();
     ASSERT_TRUE(run_until([] { return app_mode_current_id() == APP_MODE_END_OF_GAME; }));
-    ASSERT_TRUE(run_until([] { return game_find_control(game_get(), ENDGAME_BUTTON_ID) != nullptr; }, 400))
+    ASSERT_TRUE(run_until([] { return game_find_control(game_get(), ENDGAME_BUTTON_ID) != nullptr; }))
         << "the results within the animation's few seconds";
     EXPECT_EQ(caption_of(find(ENDGAME_BUTTON_ID)), "Next");
     press(13);

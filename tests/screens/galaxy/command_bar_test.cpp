@@ -431,7 +431,7 @@ protected:
         Control *buttons = panel_find_child(dialog, DIALOG_ROW_ID);
         Control *yes = buttons ? panel_find_child(buttons, DIALOG_YES_ID) : panel_find_child(dialog, DIALOG_YES_ID);
         click(yes);
-        ASSERT_TRUE(run_until([&] { return prompt() == "Error loading game"; }, 200)) << prompt();
+        ASSERT_TRUE(run_until([&] { return prompt() == "Error loading game"; })) << prompt();
     }
 
 private:
@@ -469,7 +469,7 @@ TEST_F(GalaxyFailedLoad, ALoadThatFailsWithTheMenuGoneLeadsToTheTitleAtOnce) {
     write_truncated_save();
     game_prepare_load(game, saves->file("000.sav").c_str());
     galaxy_clear_for_menu(nullptr);   // as "Yes, load" leaves the screen, but no menu is open
-    ASSERT_TRUE(run_until([] { return app_mode_current_id() == APP_MODE_TITLE; }, 200))
+    ASSERT_TRUE(run_until([] { return app_mode_current_id() == APP_MODE_TITLE; }))
         << "a hidden map and no menu would leave nothing to press";
 }
 

@@ -173,7 +173,7 @@ TEST_F(EncounterEntry, WhenEverySideRetreatsTheBattleIsFinishedOnTheMapAndTheTur
 
     frames(ENCOUNTER_DONE_DELAY_MS / 20 - 10);
     EXPECT_NE(game_find_encounter(game, id), nullptr) << "still shown before the 2,000 ms";
-    ASSERT_TRUE(run_until([&] { return game_find_encounter(game, id) == nullptr; }, 40));
+    ASSERT_TRUE(run_frames_until([&] { return game_find_encounter(game, id) == nullptr; }, 40));
     frame();
     EXPECT_EQ(game->current_encounter, nullptr) << "nobody fights: no combat";
     EXPECT_FALSE(has(GALAXY_FLAG_COMBAT_HANDOFF));
@@ -222,10 +222,10 @@ TEST_F(EncounterEntry, HelpRightAfterEngagingClosesTheDialogAndTheBattleStillBeg
     frames(10);   // well within the 2,000 ms the choice shows
     press(KEY_SLASH);
     EXPECT_FALSE(galaxy_object_panel_is_open(GALAXY_PANEL_ENCOUNTER));
-    ASSERT_TRUE(run_until([&] { return game->current_encounter != nullptr; }, 10)) << "the choice was dropped with the dialog";
+    ASSERT_TRUE(run_frames_until([&] { return game->current_encounter != nullptr; }, 10)) << "the choice was dropped with the dialog";
     EXPECT_EQ(game->current_encounter, meeting);
     EXPECT_FALSE(has(GALAXY_FLAG_TURN_IN_PROGRESS));
-    ASSERT_TRUE(run_until([] { return app_mode_current_id() == APP_MODE_ENCOUNTER; }, 2000)) << "the battle is fought";
+    ASSERT_TRUE(run_until([] { return app_mode_current_id() == APP_MODE_ENCOUNTER; })) << "the battle is fought";
 }
 
 // A day cannot start while a battle waits for the player's orders: the refusal says why and opens
@@ -289,12 +289,12 @@ TEST_F(EncounterEntry, EngagingMakesTheBattleCurrentAndTheUpdateHandsTheScreenTo
     press('e');
     EXPECT_TRUE(has(GALAXY_FLAG_TURN_IN_PROGRESS));
     EXPECT_EQ(game->current_encounter, nullptr) << "not before the choice has shown";
-    ASSERT_TRUE(run_until([&] { return game->current_encounter != nullptr; }, 150));
+    ASSERT_TRUE(run_until([&] { return game->current_encounter != nullptr; }));
     EXPECT_EQ(game->current_encounter, meeting);
     EXPECT_GE(meeting->refcount, refs + 1) << "the current-encounter slot holds its own reference";
     EXPECT_NE(game_find_encounter(game, meeting->id), nullptr) << "an engaged battle stays in the list";
     EXPECT_FALSE(has(GALAXY_FLAG_TURN_IN_PROGRESS));
-    ASSERT_TRUE(run_until([] { return has(GALAXY_FLAG_COMBAT_HANDOFF); }, 2)) << "the next update starts the hand-off";
+    ASSERT_TRUE(run_frames_until([] { return has(GALAXY_FLAG_COMBAT_HANDOFF); }, 2)) << "the next update starts the hand-off";
     EXPECT_EQ(game->combat_background, GALAXY_BG_COMBAT_FIRST + meeting->backdrop);
 
     // The banner, the field set up by the load-encounter worker, then the combat mode.
@@ -302,7 +302,7 @@ TEST_F(EncounterEntry, EngagingMakesTheBattleCurrentAndTheUpdateHandsTheScreenTo
     ASSERT_TRUE(run_until([&] {
         loading_shown = loading_shown || has(GALAXY_FLAG_LOADING_TEXT);
         return app_mode_current_id() == APP_MODE_ENCOUNTER;
-    }, 2000));
+    }));
     EXPECT_TRUE(loading_shown) << "\"Loading...\" while the worker sets the battle up";
     const std::string text = log.text();
     EXPECT_EQ(text.find("Failed to create load encounter thread"), std::string::npos);

@@ -85,7 +85,7 @@ TEST_F(GalaxyDayFlow, ALoadAskedForWhileTheComputerPlayersThinkWaitsForTheirWork
     const uint64_t saved_minutes = game->clock->minutes;
     held.install();
     next_turn();
-    ASSERT_TRUE(run_until([&] { return held.started() == 1; }, 10));
+    ASSERT_TRUE(run_frames_until([&] { return held.started() == 1; }, 10));
     // What the menu's load hook leaves for the screen.
     game_prepare_load(game, path.c_str());
     screen()->load_delay_ms = 1000;
@@ -116,11 +116,11 @@ TEST_F(GalaxyDayFlow, ALoadAskedForWhileTheClockRunsLetsTheDayFinishFirst) {
     ASSERT_TRUE(run_until_flags(GALAXY_FLAG_CLOCK_RUNNING));
     game_prepare_load(game, path.c_str());
     screen()->load_delay_ms = 1000;
-    ASSERT_TRUE(run_until([&] { return game->queued_minutes == 0; }, 200));
+    ASSERT_TRUE(run_frames_until([&] { return game->queued_minutes == 0; }, 200));
     EXPECT_EQ(game->clock->minutes, saved_minutes + CLOCK_DAY_MINUTES) << "the day's minutes ran out";
     EXPECT_EQ(game->turn_counter, 0) << "but the day did not end: the load replaces it";
     EXPECT_TRUE(game->flags & GAME_FLAG_LOAD_PENDING);
-    ASSERT_TRUE(run_until([&] { return !(game->flags & GAME_FLAG_LOAD_PENDING); }, 60));
+    ASSERT_TRUE(run_frames_until([&] { return !(game->flags & GAME_FLAG_LOAD_PENDING); }, 60));
     EXPECT_EQ(game->clock->minutes, saved_minutes);
 }
 
@@ -180,7 +180,7 @@ TEST_F(GalaxyDayFlow, NewsIsMarkedOnTheMapOnceAndTheBadgeCountStartsAgainWithThe
     Alert *notice = list_get(game->alerts, list_count(game->alerts) - 1);
     ASSERT_NE(notice, nullptr);
     ASSERT_TRUE(notice->flags & ALERT_FLAG_RECT);
-    ASSERT_TRUE(run_until([&] { return game->newest_alert_seen_id == game->newest_alert_id; }, 50));
+    ASSERT_TRUE(run_frames_until([&] { return game->newest_alert_seen_id == game->newest_alert_id; }, 50));
     EXPECT_EQ(alert_markers_on(game->galaxy_map), markers + 1);
     EXPECT_FALSE(notice->flags & (ALERT_FLAG_RECT | ALERT_FLAG_RECT_BY_ID)) << "marked once";
     const int32_t today = screen()->today_alert_count;
@@ -190,7 +190,7 @@ TEST_F(GalaxyDayFlow, NewsIsMarkedOnTheMapOnceAndTheBadgeCountStartsAgainWithThe
 
     held.install();
     next_turn();
-    ASSERT_TRUE(run_until([&] { return held.started() == 1; }, 10));
+    ASSERT_TRUE(run_frames_until([&] { return held.started() == 1; }, 10));
     frames(10);
     EXPECT_EQ(screen()->today_alert_count, today) << "kept while the computer players think";
     held.open();
@@ -198,7 +198,7 @@ TEST_F(GalaxyDayFlow, NewsIsMarkedOnTheMapOnceAndTheBadgeCountStartsAgainWithThe
     EXPECT_EQ(screen()->today_alert_count, 0) << "the day was queued";
     ASSERT_TRUE(run_until_day_ends(0));
     game_add_alert(game, alert_post_sector_notice(game->ui_player_id, home->id, "Scanners report more activity"));
-    ASSERT_TRUE(run_until([&] { return game->newest_alert_seen_id == game->newest_alert_id; }, 50));
+    ASSERT_TRUE(run_frames_until([&] { return game->newest_alert_seen_id == game->newest_alert_id; }, 50));
     EXPECT_GE(screen()->today_alert_count, 1) << "recounted at the next announcement";
 }
 
@@ -284,7 +284,7 @@ TEST_F(GalaxyDayBattles, TheComputerPlayersBattlesAreFoughtOnTheirWorkerAfterThe
     ASSERT_TRUE(run_until_flags(GALAXY_FLAG_AI_ENCOUNTERS_RUNNING));
     EXPECT_EQ(game->turn_counter, 1) << "the end of turn ran first";
     EXPECT_TRUE(has(GALAXY_FLAG_TURN_IN_PROGRESS));
-    ASSERT_TRUE(run_until([&] { return held_later.started() == 1; }, 10));
+    ASSERT_TRUE(run_frames_until([&] { return held_later.started() == 1; }, 10));
     frames(30);
     EXPECT_EQ(game_encounter_count(game), 1) << "held back with their worker";
     EXPECT_TRUE(has(GALAXY_FLAG_AI_ENCOUNTERS_RUNNING | GALAXY_FLAG_TURN_IN_PROGRESS | GALAXY_FLAG_BUSY_SHOWN));
@@ -344,11 +344,11 @@ TEST_F(GalaxyCombatHandoff, TheBattleIsLoadedOnItsWorkerAndTheCombatScreenTakesO
     EXPECT_LE(game->combat_background, 51);
     // The frames reach the loading phase; the worker then takes what time it takes (a busy
     // machine, a sanitizer), and the frames after it finish the hand-over.
-    ASSERT_TRUE(run_until([] { return screen()->load_encounter_thread || app_mode_current_id() == APP_MODE_ENCOUNTER; },
+    ASSERT_TRUE(run_frames_until([] { return screen()->load_encounter_thread || app_mode_current_id() == APP_MODE_ENCOUNTER; },
                           1000));
     EXPECT_TRUE(wait_for([] { return !screen()->load_encounter_thread || has(GALAXY_FLAG_ENCOUNTER_LOADED); }))
         << "the battle was not loaded in five minutes";
-    ASSERT_TRUE(run_until([] { return app_mode_current_id() == APP_MODE_ENCOUNTER; }, 1000));
+    ASSERT_TRUE(run_frames_until([] { return app_mode_current_id() == APP_MODE_ENCOUNTER; }, 1000));
     EXPECT_GT(map_object_count(game->combat_map), 0) << "the field is set up";
     EXPECT_EQ(screen()->load_encounter_thread, nullptr);
     EXPECT_FALSE(has(GALAXY_FLAG_ENCOUNTER_LOADED | GALAXY_FLAG_LOADING_TEXT));
@@ -361,11 +361,11 @@ TEST_F(GalaxyCombatHandoff, WithoutALoadThreadTheBattleIsLoadedAtTheEndOfTheHand
     ASSERT_NE(battle, nullptr);
     galaxy_set_thread_creator(no_thread);
     int frames_run = 0;
-    ASSERT_TRUE(run_until([&] { ++frames_run; return has(GALAXY_FLAG_ENCOUNTER_LOAD_INLINE); }, 1000));
+    ASSERT_TRUE(run_frames_until([&] { ++frames_run; return has(GALAXY_FLAG_ENCOUNTER_LOAD_INLINE); }, 1000));
     EXPECT_EQ(count_of(log.text(), "Failed to create load encounter thread"), 1);
     EXPECT_EQ(map_object_count(game->combat_map), 0) << "nothing loaded until the hand-off ends";
     int waited = 0;
-    ASSERT_TRUE(run_until([&] { ++waited; return app_mode_current_id() == APP_MODE_ENCOUNTER; }, 1000));
+    ASSERT_TRUE(run_frames_until([&] { ++waited; return app_mode_current_id() == APP_MODE_ENCOUNTER; }, 1000));
     EXPECT_GE(waited * 20, 1000) << "the picture opens a second after the letters lit up";
     EXPECT_GT(map_object_count(game->combat_map), 0);
     EXPECT_FALSE(has(GALAXY_FLAG_ENCOUNTER_LOAD_INLINE));

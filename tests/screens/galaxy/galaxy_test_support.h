@@ -87,7 +87,10 @@ protected:
 
     void frame(int ms = 20) { driver.frame(ms); }
     void frames(int count, int ms = 20) { driver.frames(count, ms); }
-    bool run_until(const std::function<bool()> &done, int max_frames = 3000) { return driver.run_until(done, max_frames); }
+    bool run_until(const std::function<bool()> &done) { return driver.run_until(done); }
+    bool run_frames_until(const std::function<bool()> &done, int max_frames) {
+        return driver.run_frames_until(done, max_frames);
+    }
     void press(int key) { driver.press(key); }
     void click(Control *c) { driver.click(c); }
     static Control *find(int id) { return game_find_control(game_get(), id); }

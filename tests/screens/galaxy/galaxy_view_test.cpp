@@ -484,7 +484,7 @@ TEST_F(GalaxyFrozenPicture, NextTurnDuringANewsFlashKeepsNoFlashInTheFrozenPictu
     const auto flash = [](Rgb c) { return c.r >= 40 && c.g == 0 && c.b == 0; };
     frames(400);   // the new game's news has flashed
     game_add_alert(game, alert_post_sector_notice(game->ui_player_id, home->id, "Scanners report activity"));
-    ASSERT_TRUE(run_until([&] { return flash(pixel(x, y)); }, 100)) << "the box flashes";
+    ASSERT_TRUE(run_frames_until([&] { return flash(pixel(x, y)); }, 100)) << "the box flashes";
     galaxy_test::HeldWorkers workers;
     workers.install();
     press('n');

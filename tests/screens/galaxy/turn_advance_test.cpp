@@ -26,7 +26,7 @@ TEST_F(GalaxyTurnWorkers, TheDayIsQueuedOnlyOnceTheWorkerIsDoneAndJoined) {
     held.install();
     const uint64_t minutes = game->clock->minutes;
     next_turn();
-    ASSERT_TRUE(run_until([&] { return held.started() == 1; }, 10)) << "the worker starts within two frames";
+    ASSERT_TRUE(run_frames_until([&] { return held.started() == 1; }, 10)) << "the worker starts within two frames";
     EXPECT_TRUE(has(GALAXY_FLAG_TURN_IN_PROGRESS | GALAXY_FLAG_ADVANCE_AI_STARTED));
 
     frames(40);   // the computer players are still thinking
@@ -59,7 +59,7 @@ TEST_F(GalaxyTurnWorkers, TheDayIsQueuedOnlyOnceTheWorkerIsDoneAndJoined) {
 TEST_F(GalaxyTurnWorkers, BusyPictureShowsAfterTwelveHundredMsOfThinkingAndGoesWithTheJoin) {
     held.install();
     next_turn();
-    ASSERT_TRUE(run_until([&] { return held.started() == 1; }, 10));
+    ASSERT_TRUE(run_frames_until([&] { return held.started() == 1; }, 10));
     ASSERT_TRUE(has(GALAXY_FLAG_BUSY_SHOWN)) << "armed as soon as the computer players think";
     // The countdown started in an earlier frame; from here whole frames of 100 ms.
     const int32_t left = screen()->busy_delay_ms;
@@ -136,7 +136,7 @@ TEST_F(GalaxyTurnWorkers, WithoutAThreadTheComputerPlayersThinkOnTheGameThreadAn
     galaxy_set_thread_creator(no_thread);
     const uint64_t minutes = game->clock->minutes;
     next_turn();
-    ASSERT_TRUE(run_until([] { return game_get()->queued_minutes > 0; }, 10));
+    ASSERT_TRUE(run_frames_until([] { return game_get()->queued_minutes > 0; }, 10));
     const std::string text = log.text();
     EXPECT_EQ(count_of(text, "Failed to create advance AI thread"), 1);
     EXPECT_LT(text.find("Failed to create advance AI thread"), text.find(DAY_QUEUED));
@@ -163,7 +163,7 @@ TEST_F(GalaxyTurnWorkers, TheWorkerAndTheGameThreadStandingInThinkAlike) {
         for (int32_t day = 0; day < DAYS; ++day) {
             galaxy_advance_turn();
             // As many frames as the worker takes do not change the game: wait for it unframed.
-            EXPECT_TRUE(run_until([] { return screen()->worker_pending == GALAXY_WORKER_NONE; }, 10));
+            EXPECT_TRUE(run_frames_until([] { return screen()->worker_pending == GALAXY_WORKER_NONE; }, 10));
             // (A quick worker may be done and joined within the frame that started it.)
             if (threads) {
                 EXPECT_TRUE(wait_for([] { return has(GALAXY_FLAG_ADVANCE_AI_DONE) || !has(GALAXY_FLAG_ADVANCE_AI_STARTED); }));

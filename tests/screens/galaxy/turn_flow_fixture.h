@@ -127,19 +127,15 @@ protected:
         else galaxy_advance_turn();
     }
     // Frames until the flags hold all of bits.
-    bool run_until_flags(uint32_t bits, int max_frames = 3000) {
-        return run_until([&] { return has(bits); }, max_frames);
+    bool run_until_flags(uint32_t bits) {
+        return run_until([&] { return has(bits); });
     }
     bool run_until_day_ends(int32_t turn_counter) {
         return run_until([&] { return game->turn_counter > turn_counter && !has(GALAXY_FLAG_TURN_IN_PROGRESS); });
     }
     // Waits, without running frames, until done() holds (a worker's doing): a hang guard of minutes,
     // for a day's thinking under a sanitizer on a loaded machine takes many seconds.
-    static bool wait_for(const std::function<bool()> &done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (!done() && std::chrono::steady_clock::now() < give_up) SDL_Delay(1);
-        return done();
-    }
+    static bool wait_for(const std::function<bool()> &done) { return ::wait_for(done); }
     static bool wait_for_flag(uint32_t bit) {
         return wait_for([bit] { return has(bit); });
     }

@@ -297,7 +297,7 @@ TEST_F(FacilityPanels, PictureLoadsOnAWorkerAndItsRequestLeavesWithThePanel) {
     Control *holder = panel_find_child(panel, FACILITY_PANEL_ID_PICTURE);
     ASSERT_NE(holder, nullptr);
     EXPECT_FALSE(control_is_shown(holder)) << "hidden until its picture is in";
-    ASSERT_TRUE(run_until([&] { return control_is_shown(holder); }, 500));
+    ASSERT_TRUE(run_until([&] { return control_is_shown(holder); }));
     ASSERT_EQ(list_count(&panel_of(holder)->children), 1);
     const ImageControl *picture = image_of(list_get(&panel_of(holder)->children, 0));
     ASSERT_NE(picture, nullptr);
@@ -331,7 +331,7 @@ TEST_F(FacilityPanels, DefensePanelOffersTheUpgradeToTheStarbasesOwner) {
     EXPECT_FALSE(image_control_is_highlighted(build)) << "credits equal to the cost suffice";
     EXPECT_TRUE(shows(panel_find_child(panel, DEFENSE_PANEL_ID_COST_TAG), "$" + std::to_string(cost)));
     Control *holder = panel_find_child(panel, DEFENSE_PANEL_ID_PICTURE);
-    ASSERT_TRUE(run_until([&] { return !(holder->flags & CTRL_HIDDEN); }, 500));
+    ASSERT_TRUE(run_until([&] { return !(holder->flags & CTRL_HIDDEN); }));
     driver.draw = true;
     frames(15);
     driver.save_screen("defense_upgrade_panel.png");

@@ -66,7 +66,7 @@ protected:
         return title.run_until([&] {
             if (seen && (seen->empty() || seen->back() != state()->phase)) seen->push_back(state()->phase);
             return state()->phase == phase;
-        }, 1000);
+        });
     }
 };
 
@@ -275,7 +275,7 @@ TEST_F(TitleMode, AboutShowsItsPageItsLinksAskFirstAndOkBringsTheTitleBack) {
     title_set_link_opener(record_open);
     game()->flags |= GAME_FLAG_BOOT_LOG_SHOWN;
     TitleDriver::enter();
-    ASSERT_TRUE(title.run_until([] { return TitleDriver::find(TITLE_ID_LOGO) != nullptr; }, 500));
+    ASSERT_TRUE(title.run_until([] { return TitleDriver::find(TITLE_ID_LOGO) != nullptr; }));
     const Control *logo = TitleDriver::find(TITLE_ID_LOGO);
     EXPECT_EQ(std::make_pair(logo->x, logo->y), std::make_pair(GFX_WIDTH / 2 - logo->w / 2, 88));
     EXPECT_EQ(list_count(&panel_of(logo)->children), 2);
@@ -291,7 +291,7 @@ TEST_F(TitleMode, AboutShowsItsPageItsLinksAskFirstAndOkBringsTheTitleBack) {
     EXPECT_EQ(title_test::texts_of(TitleDriver::find(TITLE_ID_CREDITS)).find("Turn based strategy by"), 0u);
 
     Control *more = TitleDriver::find(TITLE_ID_MORE_INFO), *contribute = TitleDriver::find(TITLE_ID_CONTRIBUTE);
-    ASSERT_TRUE(title.run_until([&] { return visible(more); }, 200));
+    ASSERT_TRUE(title.run_until([&] { return visible(more); }));
     EXPECT_EQ(title_test::texts_of(more), std::string("More Info ") + TITLE_ADDRESS_MORE);
     for (Control *link : {more, contribute}) {
         const Control *address = panel_find_child(link, TITLE_ID_LINK_TEXT), *line = panel_find_child(link, TITLE_ID_LINK_LINE);
@@ -307,7 +307,7 @@ TEST_F(TitleMode, AboutShowsItsPageItsLinksAskFirstAndOkBringsTheTitleBack) {
     EXPECT_EQ(g_opened, std::vector<std::string>({TITLE_ADDRESS_MORE})) << "only the answered yes opens";
     EXPECT_FALSE(contribute->flags & CTRL_DISABLED);
 
-    ASSERT_TRUE(title.run_until([] { return visible(TitleDriver::find(TITLE_ID_VERSION)); }, 200));
+    ASSERT_TRUE(title.run_until([] { return visible(TitleDriver::find(TITLE_ID_VERSION)); }));
     title.frames(20);
     title.save_screen("title_about.png");
     title.press(13);   // Enter
@@ -359,9 +359,7 @@ protected:
     static void wait_for_the_load_thread() {
         const uint32_t working = TITLE_LEAVING | TITLE_START_GALAXY;
         if (step() != TITLE_LEAVE_LOADING || (flags() & working) != TITLE_LEAVING) return;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (!(flags() & (TITLE_GALAXY_LOADED | TITLE_GALAXY_FAILED)) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (void)wait_for([] { return (flags() & (TITLE_GALAXY_LOADED | TITLE_GALAXY_FAILED)) != 0; });
     }
 
     void start_with(std::vector<uint64_t> ids) {
@@ -388,7 +386,7 @@ TEST_F(TitleGalaxyLoad, StartLeavesThroughTheLoadingTransitionIntoTheGalaxyMode)
         if (app_mode_current_id() == APP_MODE_TITLE && step() != steps.back()) steps.push_back(step());
         wait_for_the_load_thread();
         return app_mode_current_id() == APP_MODE_GALAXY;
-    }, 5000));
+    }));
     EXPECT_EQ(steps, std::vector<int>({TITLE_LEAVE_FLASH, TITLE_LEAVE_WIPE_OUT, TITLE_LEAVE_LOADING, TITLE_LEAVE_WIPE_IN,
                                        TITLE_LEAVE_HOLD, TITLE_LEAVE_GALAXY}));
     EXPECT_EQ(list_count(game->players), 3 + 2) << "the three slots, ARK and the Council";
@@ -404,7 +402,7 @@ TEST_F(TitleGalaxyLoad, StartLeavesThroughTheLoadingTransitionIntoTheGalaxyMode)
 TEST_F(TitleGalaxyLoad, AFailedLoadComesBackToTheTitleWithAFreshMenuThatSaysSo) {
     TitleDriver::enter();
     ASSERT_NO_FATAL_FAILURE(start_with({}));   // no records: the generator refuses
-    ASSERT_TRUE(title.run_until([] { return !(flags() & TITLE_LEAVING); }, 1000));
+    ASSERT_TRUE(title.run_until([] { return !(flags() & TITLE_LEAVING); }));
     EXPECT_EQ(app_mode_current_id(), APP_MODE_TITLE);
     EXPECT_EQ(step(), TITLE_LEAVE_LOADING) << "the step stays where it failed";
     EXPECT_EQ(title_state()->target_background, TITLE_BG_TITLE);
@@ -437,7 +435,7 @@ TEST_F(TitleGalaxyLoad, ANewGameWhoseThreadCannotStartLeavesNoRequestBehindForTh
     TitleDriver::enter();
     title_set_thread_creator([](int (*)(void *), void *) -> SDL_Thread * { return nullptr; });
     ASSERT_NO_FATAL_FAILURE(start_with({human, computers[0]}));
-    ASSERT_TRUE(title.run_until([] { return !(flags() & TITLE_LEAVING); }, 1000));
+    ASSERT_TRUE(title.run_until([] { return !(flags() & TITLE_LEAVING); }));
     title_set_thread_creator(nullptr);
     EXPECT_FALSE(flags() & TITLE_GENERATE) << "the new game asked for is over";
     Control *menu = TitleDriver::find(TITLE_ID_MENU);
@@ -453,7 +451,7 @@ TEST_F(TitleGalaxyLoad, ANewGameWhoseThreadCannotStartLeavesNoRequestBehindForTh
     ASSERT_TRUE(title.run_until([&] {
         wait_for_the_load_thread();
         return app_mode_current_id() == APP_MODE_GALAXY;
-    }, 5000));
+    }));
     EXPECT_EQ(game->turn_counter, 7) << "the saved game, not a fresh one";
     EXPECT_EQ(list_count(game->players), 3 + 2);
     EXPECT_EQ(log->text().find("New game generation failed"), std::string::npos);

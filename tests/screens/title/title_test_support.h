@@ -28,6 +28,7 @@
 #include "screens/title/game_menu.h"
 #include "screens/title/help_window.h"
 #include "screens/title/title_mode.h"
+#include "support/wait_for.h"
 #include "test_support.h"
 #include "tools/png_decode.h"
 #include "ui/app_mode.h"
@@ -183,8 +184,22 @@ public:
     void frames(int count, int ms = 20) {
         for (int i = 0; i < count; ++i) frame(ms);
     }
-    // Frames until done() holds, at most max_frames; the worker threads get real time meanwhile.
-    bool run_until(const std::function<bool()> &done, int max_frames = 3000) {
+    // Frames until done() holds, for a wait on anything a worker thread does (a picture or scene
+    // loader, a computer player's plan, a day's worker, the load of a game): the worker runs at the
+    // machine's speed, many times slower on a loaded or instrumented build, so no count of frames
+    // bounds it. Frames go on until done() holds or the hang guard's minutes have passed.
+    bool run_until(const std::function<bool()> &done) {
+        const auto until = std::chrono::steady_clock::now() + TEST_HANG_GUARD;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    // Frames until done() holds, at most max_frames: for what the game thread alone does in a span
+    // of game time the test counts (no worker runs meanwhile, or its last write was waited for).
+    bool run_frames_until(const std::function<bool()> &done, int max_frames) {
         for (int i = 0; i < max_frames && !done(); ++i) {
             frame();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
