@@ -6,6 +6,7 @@
 
 #include "game/turn.h"
 #include "platform/files.h"
+#include "screens/galaxy/turn_progress.h"
 #include "ui/image_control.h"
 #include "ui/value_bar.h"
 
