@@ -5,9 +5,9 @@
 #include <algorithm>
 #include "effects/effect_beam.h"
 #include "platform/random.h"
-#include "platform/sound.h"
 #include "platform/str.h"
 #include "systems/system_types.h"
+#include "systems/weapon.h"
 #include "world/object.h"
 #include "world/object_map.h"
 #include "world/ship.h"
@@ -88,13 +88,6 @@ int32_t point_defence_estimate(System *system, Ship *, int32_t, int32_t, int32_t
     return POINT_DEFENCE_CHANCE;
 }
 
-// The defence beam reaches what it was fired at.
-void point_defence_arrival(BeamEffect *beam, GameObject *shooter, GameObject *target) {
-    if (target && beam->hit_value >= 0)
-        object_apply_damage(target, shooter, beam->hit_value, beam->x + beam->to_x, beam->y + beam->to_y, 0);
-    sound_play(SOUND_BEAM);
-}
-
 void point_defence_react(System *system, Ship *ship, GameObject *incoming, int32_t, int32_t, uint32_t *flags) {
     // Friendly objects are left alone unless they are shots coming for this very ship.
     if (incoming->owner_id == ship->owner_id && (incoming->kind != OBJECT_SHOT || shot_target_of(incoming) != ship))
@@ -116,7 +109,7 @@ void point_defence_react(System *system, Ship *ship, GameObject *incoming, int32
             effect_beam_set_speed(beam, POINT_DEFENCE_BEAM_SPEED);
             if (damage < 0) beam->flags |= BEAM_MISSED;
             effect_beam_set_hit_value(beam, damage);
-            effect_beam_set_callback(beam, point_defence_arrival, ship, incoming);
+            effect_beam_set_callback(beam, weapon_beam_arrival(0), ship, incoming);
             map_add_effect(ship->map, beam, beam->box_left, beam->box_top);
             effect_set_blocking(beam);
             // The incoming object waits in the air until the beam has met it.

@@ -61,15 +61,6 @@ void beam_arrival(BeamEffect *beam, GameObject *source, GameObject *target) {
     sound_play(SOUND_BEAM);
 }
 
-BeamFireFn *arrival_for(int32_t kind) {
-    switch (kind) {
-    case 1: return beam_arrival<1>;
-    case 2: return beam_arrival<2>;
-    case 4: return beam_arrival<4>;
-    default: return beam_arrival<0>;
-    }
-}
-
 // The volley's share of its damage: rounds left of the rounds it was fired with.
 int32_t volley_share(const Shot *shot, int32_t damage) {
     if ((shot->shot_type_flags & SHOT_TYPE_SEGMENTED) && shot->trail_max > 0 && shot->trail_count < shot->trail_max)
@@ -149,6 +140,15 @@ Shot *weapon_make_shot(System *system, Ship *ship, int32_t shot_template) {
     return shot;
 }
 
+BeamFireFn *weapon_beam_arrival(int32_t damage_kind) {
+    switch (damage_kind) {
+    case 1: return beam_arrival<1>;
+    case 2: return beam_arrival<2>;
+    case 4: return beam_arrival<4>;
+    default: return beam_arrival<0>;
+    }
+}
+
 BeamEffect *weapon_fire_beam(Ship *ship, GameObject *target, int32_t style, int32_t from_x, int32_t from_y,
                              int32_t damage, int32_t damage_kind, int32_t delay) {
     if (!ship->map || !target) return nullptr;
@@ -159,7 +159,7 @@ BeamEffect *weapon_fire_beam(Ship *ship, GameObject *target, int32_t style, int3
     if (damage < 0) effect_beam_set_missed(beam);
     effect_beam_set_hit_value(beam, damage);
     if (delay > 0) effect_beam_set_start_delay(beam, delay);
-    effect_beam_set_callback(beam, arrival_for(damage_kind), ship, target);
+    effect_beam_set_callback(beam, weapon_beam_arrival(damage_kind), ship, target);
     map_add_action_line(ship->map, from_x, from_y, to_x, to_y, BEAM_LINE_MS);
     map_add_effect(ship->map, beam, beam->box_left, beam->box_top);
     return beam;

@@ -12,11 +12,11 @@
 //  - Game thread, or the autocombat worker while it owns the model.
 #include <cstdint>
 #include <string>
+#include "effects/effect_beam.h"
 #include "platform/list.h"
 #include "platform/result.h"
 #include "systems/system.h"
 
-struct BeamEffect;
 struct GameObject;
 struct ObjectMap;
 struct Ship;
@@ -55,6 +55,10 @@ void    weapon_show_missed(GameObject *obj, ObjectMap *map);
 // the ship as source and owner, the type's impact, centred on the mount point in the ship's map
 // as a busy object. Null when it cannot be made.
 Shot   *weapon_make_shot(System *system, Ship *ship, int32_t shot_template);
+// The beam arrival of a damage kind, the completion of every beam that carries a hit (point defence's
+// too, with kind 0): a negative damage shows "missed" over the target, any other is applied at the
+// beam's end point; the beam sound plays either way.
+BeamFireFn *weapon_beam_arrival(int32_t damage_kind);
 // A beam from the mount to the target's impact point carrying the damage; at its end the beam
 // arrival applies it with the damage kind. `delay` ms before it starts.
 BeamEffect *weapon_fire_beam(Ship *ship, GameObject *target, int32_t style, int32_t from_x, int32_t from_y,

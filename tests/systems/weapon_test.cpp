@@ -1,10 +1,15 @@
 // Weapons in battle on real hulls and systems from the generated store: every weapon type fired
-// on screen until its effects and shots are over, blast falloff, the drain, and a battle resolved
-// at once twice from the same generator states ending in byte-identical ship records.
+// on screen until its effects and shots are over, the "missed" text of a miss, blast falloff, the
+// drain, and a battle resolved at once twice from the same generator states ending in
+// byte-identical ship records.
 #include "../world/shot_test_util.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
+#include "effects/effect_bubble.h"
 #include "platform/buffer.h"
 #include "systems/weapon.h"
 
@@ -232,6 +237,92 @@ TEST_F(Weapons, ADamagedGunFiresItsVolleyOneRoundShort) {
     EXPECT_NE(list_get(&rows, 0)->value.find("(x2)"), std::string::npos);
     list_clear(&rows);
     settle();
+}
+
+// The "missed" texts on the map, those added this frame included.
+std::vector<TextBubbleEffect *> missed_texts(ObjectMap *map) {
+    std::vector<TextBubbleEffect *> out;
+    for (List<Effect> *list : {&map->effects, &map->new_effects})
+        for (Effect *e : list->items)
+            if (e && e->type == EFFECT_TEXT_BUBBLE)
+                if (auto *t = static_cast<TextBubbleEffect *>(e); t->text && std::strcmp(t->text, "missed") == 0)
+                    out.push_back(t);
+    return out;
+}
+
+TEST_F(Weapons, AMissOnScreenFloatsAYellowMissedOverWhatItMissed) {
+    // Frames until the map rests. Each "missed" is checked in the frame it appears, before it drifts:
+    // yellow, style 0, font 2, on the map the battle stands on, centred on `over` as it stands then.
+    const auto texts_over = [&](const GameObject *over) {
+        int32_t count = 0;
+        std::vector<TextBubbleEffect *> before;
+        while (settle(1) == 1) {   // one frame, while something moves
+            const std::vector<TextBubbleEffect *> now = missed_texts(map);
+            for (const TextBubbleEffect *t : now) {
+                if (std::find(before.begin(), before.end(), t) != before.end()) continue;
+                ++count;
+                EXPECT_EQ(std::tie(t->style, t->font, t->red, t->green, t->blue), std::make_tuple(0, 2, 255, 255, 0));
+                EXPECT_EQ(t->owner, map);
+                EXPECT_EQ(t->x + t->width / 2, over->x + over->w / 2);
+                EXPECT_EQ(t->y + t->height / 2, over->y + over->h / 2);
+            }
+            before = now;
+        }
+        return count;
+    };
+
+    // A beam and two guns whose shots fly: a miss shows one "missed" over the target, a hit none.
+    for (int32_t type : {SYSTEM_TYPE_BEAM, SYSTEM_TYPE_VOLLEY_GUN, SYSTEM_TYPE_MASS_DRIVER}) {
+        Ship *s = gunship(type);
+        ASSERT_NE(s, nullptr);
+        int32_t misses = 0;
+        for (int attempt = 0; attempt < 4 && misses == 0; ++attempt) {
+            target->evasion = 200000;   // every hit chance at its floor of 1%
+            const int32_t before = hurt(target);
+            ASSERT_EQ(fire(s, target), RES_OK) << "type " << type;
+            const int32_t texts = texts_over(target);
+            const bool missed = hurt(target) == before;
+            EXPECT_EQ(texts, missed ? 1 : 0) << "type " << type << (missed ? " missed" : " hit");
+            misses += missed;
+        }
+        EXPECT_GT(misses, 0) << "type " << type;
+        s->flags |= OBJ_LEFT_MAP;
+        run(1);
+    }
+
+    // A point defence beam that misses a missile on its way: "missed" over the missile.
+    Ship *launcher = gunship(SYSTEM_TYPE_MISSILE, 300);
+    ASSERT_NE(launcher, nullptr);
+    Ship *guard = on_map(HULL_LANCER, launcher->x + launcher->w + 120, launcher->y, 0, BLUE);
+    ASSERT_NE(fit(guard, LANCER_FORE, SYSTEM_TYPE_POINT_DEFENCE), nullptr);
+    ship_recompute_stats(guard);
+    ASSERT_EQ(fire(launcher, target), RES_OK);
+    map_add_pending_objects(map);
+    Shot *missile = nullptr;
+    for (GameObject *obj : map->objects.items)
+        if (Shot *shot = shot_of(obj)) missile = shot;
+    ASSERT_NE(missile, nullptr);
+    object_add_ref(missile);
+    missile->shot_evasion = 200000;   // the defence's chance at its floor of 1%
+    EXPECT_GE(texts_over(missile), 1);
+    EXPECT_FALSE(missile->intercepted_by.empty()) << "the guard stood in its way";
+    object_release(missile);
+    launcher->flags |= OBJ_LEFT_MAP;
+    guard->flags |= OBJ_LEFT_MAP;
+    run(1);
+
+    // Resolved at once, a miss shows nothing.
+    game->flags |= GAME_FLAG_RESOLVE_AT_ONCE;
+    for (int32_t type : {SYSTEM_TYPE_BEAM, SYSTEM_TYPE_MASS_DRIVER}) {
+        Ship *s = gunship(type);
+        ASSERT_NE(s, nullptr);
+        target->evasion = 200000;
+        const int32_t before = hurt(target);
+        ASSERT_EQ(fire(s, target), RES_OK) << "type " << type;
+        EXPECT_EQ(hurt(target), before) << "type " << type << " missed";
+        EXPECT_EQ(list_count(&map->effects) + list_count(&map->new_effects), 0) << "type " << type;
+        s->flags |= OBJ_LEFT_MAP;
+    }
 }
 
 // ---- A battle resolved at once ----
