@@ -5,10 +5,13 @@
 //    of four computer players (the UI player gives no orders) in the real galaxy mode, frames paced
 //    as the game loop paces them with the graphics thread running.
 //  - Whenever the screen is idle between days: the UI player's battles are fought out by
-//    autocombat (it gives no orders, as in a headless game), a save is written every 14 days
-//    played, the latest save of the running game is loaded back at random days (title mode, the
-//    load, the galaxy mode again), and otherwise the next turn starts. A game that ends (the end of
-//    game screen) is followed by a new one.
+//    autocombat (it gives no orders, as in a headless game) on a worker of their own that the
+//    game thread waits for, as the galaxy screen fights the computer players' battles on its AI
+//    encounter thread: the computer sides' combat searches keep their tables per thread, and the
+//    program's game thread plans no ship, so the soak's keeps none either. A save is written every
+//    14 days played, the latest save of the running game is loaded back at random days (title
+//    mode, the load, the galaxy mode again), and otherwise the next turn starts. A game that ends
+//    (the end of game screen) is followed by a new one.
 //  - Reports every --report-every minutes and at the end: the game thread's work per frame
 //    (p50/p99/max), days, saves, loads and games, resident memory, the allocator's bytes in use,
 //    the latest save's size, the counts of what a game gathers as it goes on (objects, snapshots of
@@ -19,6 +22,10 @@
 //    measured between emptying the game and reading it, which splits the heap in use into the
 //    game's state and the rest (pictures, fonts, caches, the allocator's own). A longer game holds
 //    more; memory that grows beyond what the state gained is what the soak watches.
+//  - The encounter pictures of the last battle fought stay loaded until the next battle, or until
+//    the combat screen lets them go (every hull's together some 28 MB, the largest hull's 7 MB):
+//    with the game emptied the soak lets them go as the combat screen does, and counts what that
+//    gives back apart from the rest.
 //  - Exits 1 when resident memory (taken once the allocator has given back the free pages it
 //    held), less what the game's state gained, grew more than 10 % from the start figure to the
 //    end; when the heap outside the game's state did; when a save, load or new game failed; or
@@ -36,6 +43,7 @@
 #include <malloc.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "ai/ai_combat_scorer.h"
@@ -167,7 +175,9 @@ bool player_battle_waiting(Game *game) {
     return game->ui_player_id != 0 && game_count_player_encounters(game, game->ui_player_id) > 0;
 }
 
-// The passive UI player's next battle, fought out at once (or parted when no side fights).
+// The passive UI player's next battle, fought out at once (or parted when no side fights). The
+// battle is fought on a worker that the game thread waits for (the thread rule of game.h), seeded
+// as every worker is.
 void settle_player_battle(Game *game) {
     game_begin_player_encounter(game);
     Encounter *battle = game->current_encounter;
@@ -176,8 +186,16 @@ void settle_player_battle(Game *game) {
     game_set_current_encounter(game, nullptr);
     bool fight = false;
     for (int32_t choice : battle->side_choices) fight = fight || choice != 0;
-    if (fight) encounter_autocombat(battle);
-    else game_finish_encounter(game, battle->id);
+    if (fight) {
+        const uint32_t seed = random_worker_seed();
+        std::thread worker([battle, seed] {
+            random_seed(seed);
+            encounter_autocombat(battle);
+        });
+        worker.join();
+    } else {
+        game_finish_encounter(game, battle->id);
+    }
     if (!encounter_is_finished(battle)) {
         battle->flags |= ENCOUNTER_FLAG_FINISHED;
         game_finish_encounter(game, battle->id);
@@ -248,6 +266,7 @@ std::string describe(const StateCounts &c) {
 // what the trim gives back was free memory in the allocator's pools, not memory in use.
 struct MemoryPoint {
     long rss_kb = -1, heap_kb = -1, state_kb = -1, rest_kb = -1, save_kb = 0;
+    long battle_pictures_kb = 0;   // the last battle's encounter pictures, let go with the game emptied
     long free_kb = -1, loaded_state_kb = -1, trimmed_rss_kb = -1;
     int64_t day = 0;
     StateCounts counts;
@@ -276,9 +295,10 @@ MemoryVerdict judge_memory(const MemoryPoint &start, const MemoryPoint &end) {
 
 void print_point(const char *what, const MemoryPoint &m) {
     std::printf("%s (day %" PRId64 "): VmRSS %ld kB (%ld kB once the allocator gave back its free pages; it held %ld kB"
-                " free), heap in use %ld kB = state %ld kB (%ld kB as loaded back) + rest %ld kB, save %ld kB\n  %s\n",
-                what, m.day, m.rss_kb, m.trimmed_rss_kb, m.free_kb, m.heap_kb, m.state_kb, m.loaded_state_kb, m.rest_kb,
-                m.save_kb, describe(m.counts).c_str());
+                " free), heap in use %ld kB = state %ld kB (%ld kB as loaded back) + the last battle's pictures %ld kB"
+                " + rest %ld kB, save %ld kB\n  %s\n",
+                what, m.day, m.rss_kb, m.trimmed_rss_kb, m.free_kb, m.heap_kb, m.state_kb, m.loaded_state_kb,
+                m.battle_pictures_kb, m.rest_kb, m.save_kb, describe(m.counts).c_str());
     std::fflush(stdout);
 }
 
@@ -386,8 +406,12 @@ struct Soak {
             point->heap_kb = heap_in_use_kb();
             point->free_kb = heap_free_kb();
             game_clear(game);
+            const long emptied_kb = heap_in_use_kb();
+            point->state_kb = point->heap_kb - emptied_kb;
+            factory_release_all_groups(FACTORY_GROUP_ENCOUNTER);
+            if (factory_resolve_load_groups() != RES_OK) std::printf("the battle's pictures were not let go\n");
             point->rest_kb = heap_in_use_kb();
-            point->state_kb = point->heap_kb - point->rest_kb;
+            point->battle_pictures_kb = emptied_kb - point->rest_kb;
         }
         if (Result r = game_load_file(game, save_path.c_str(), 0); r != RES_OK) {
             std::printf("load failed on day %" PRId64 " of game %" PRId64 " (%i)\n", game_days, games, int(r));
@@ -619,6 +643,8 @@ int main(int argc, char **argv) {
                     " then %ld kB)\n",
                     start_point.state_kb, end_point.state_kb, end_point.state_kb - start_point.state_kb,
                     start_point.loaded_state_kb, end_point.loaded_state_kb, start_point.save_kb, end_point.save_kb);
+        std::printf("  the last battle's encounter pictures, let go: %ld kB, then %ld kB\n", start_point.battle_pictures_kb,
+                    end_point.battle_pictures_kb);
         std::printf("  the rest (pictures, fonts, caches, allocator): %ld kB, then %ld kB (%+.1f %%, limit %.0f %%)\n",
                     start_point.rest_kb, end_point.rest_kb, verdict.rest_pct, REST_GROWTH_LIMIT_PCT);
         std::printf("VmRSS (the allocator's free pages given back) less the state's gain: %+.1f %% (limit %.0f %%)\n",
