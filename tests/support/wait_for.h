@@ -8,6 +8,9 @@
 
 // How long a test waits on a worker thread before it calls the worker hung.
 constexpr std::chrono::minutes TEST_HANG_GUARD{5};
+// How many frames a test steps, beside those minutes, before it calls a wait on the game hung: some
+// twenty minutes of game time at 20 ms a frame, far beyond the longest span a test waits for.
+constexpr int TEST_HANG_GUARD_FRAMES = 60000;
 
 template <typename Done>
 bool wait_for(Done done, std::chrono::milliseconds limit = TEST_HANG_GUARD) {

@@ -185,13 +185,15 @@ public:
         for (int i = 0; i < count; ++i) frame(ms);
     }
     // Frames until done() holds, for a wait on anything a worker thread does (a picture or scene
-    // loader, a computer player's plan, a day's worker, the load of a game): the worker runs at the
-    // machine's speed, many times slower on a loaded or instrumented build, so no count of frames
-    // bounds it. Frames go on until done() holds or the hang guard's minutes have passed.
+    // loader, a computer player's plan, a day's worker, the load of a game) or on a span of game
+    // time the game thread needs many frames for (a reveal, a whole battle). On a loaded or
+    // instrumented build the worker and every frame run many times slower: neither a count of
+    // frames nor the minutes alone tell a slow machine from a hang, so frames go on until done()
+    // holds or both the hang guard's minutes and its frames have passed.
     bool run_until(const std::function<bool()> &done) {
         const auto until = std::chrono::steady_clock::now() + TEST_HANG_GUARD;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
+        for (int run = 0; !done(); ++run) {
+            if (run >= TEST_HANG_GUARD_FRAMES && std::chrono::steady_clock::now() > until) return false;
             frame();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
