@@ -81,6 +81,14 @@ protected:
         centre(at ? at : s, &x, &y);
         return ship_use_system(s, LANCER_FORE, at, x, y, nullptr);
     }
+    // The shot a weapon just launched, once the map has taken it in; null when none flies.
+    Shot *launched_shot() {
+        map_add_pending_objects(map);
+        Shot *last = nullptr;
+        for (GameObject *obj : map->objects.items)
+            if (Shot *shot = shot_of(obj)) last = shot;
+        return last;
+    }
     int32_t hurt(const Ship *s) const {
         int32_t shields = 0;
         for (int32_t v : s->shields) shields += v;
@@ -222,10 +230,7 @@ TEST_F(Weapons, ADamagedGunFiresItsVolleyOneRoundShort) {
     System *gun = ship_get_crit_system(s, LANCER_FORE);
     gun->status |= SYSTEM_STATUS_DAMAGED;
     ASSERT_EQ(fire(s, target), RES_OK);
-    map_add_pending_objects(map);
-    Shot *volley = nullptr;
-    for (GameObject *obj : map->objects.items)
-        if (Shot *shot = shot_of(obj)) volley = shot;
+    Shot *volley = launched_shot();
     ASSERT_NE(volley, nullptr);
     EXPECT_EQ(volley->trail_count, volley->trail_max - 1) << "a damaged gun fires one round fewer";
     EXPECT_EQ(volley->impact_type, SYSTEM_TYPE_VOLLEY_GUN);
@@ -297,10 +302,7 @@ TEST_F(Weapons, AMissOnScreenFloatsAYellowMissedOverWhatItMissed) {
     ASSERT_NE(fit(guard, LANCER_FORE, SYSTEM_TYPE_POINT_DEFENCE), nullptr);
     ship_recompute_stats(guard);
     ASSERT_EQ(fire(launcher, target), RES_OK);
-    map_add_pending_objects(map);
-    Shot *missile = nullptr;
-    for (GameObject *obj : map->objects.items)
-        if (Shot *shot = shot_of(obj)) missile = shot;
+    Shot *missile = launched_shot();
     ASSERT_NE(missile, nullptr);
     object_add_ref(missile);
     missile->shot_evasion = 200000;   // the defence's chance at its floor of 1%
