@@ -241,10 +241,11 @@ TEST_F(KeysEndToEnd, MenuLettersBesideAFleetATypedTitleAndHelpRightAfterEngage) 
     galaxy_road::wait_for_new_screen(game, before_save, "the save screen");
     game.click(spots.entry.x, spots.entry.y);
     GameWindow::let_input_unlock();
+    const ScreenBox entry_line{spots.entry.x - 220, spots.entry.y - 14, spots.entry.x + 220, spots.entry.y + 14};
+    const DecodedPng untyped = game.resting(entry_line);
     (void)display.tool({"xdotool", "windowfocus", "--sync", game.window()});
     (void)display.tool({"xdotool", "type", "--delay", "12", KEYS_TYPED_TITLE});
-    GameWindow::pause(300);
-    game.shot(KEYS_ROAD, "04_typed_title");
+    (void)game.shot_when_changed(KEYS_ROAD, "04_typed_title", untyped, entry_line, 150, "the typed title in its field");
     game.click(spots.save.x, spots.save.y);
     const std::string second = folder + "/001.sav";
     ASSERT_TRUE(game.expect_log("Game saved to \"" + second + "\"", 30)) << game.log();

@@ -333,8 +333,8 @@ public:
         pause(150);
     }
 
-    // Types letters, digits and blanks one key at a time. A capital is typed as a person types it:
-    // Shift goes down first and the letter in a later frame (the game takes one new key a frame).
+    // Types letters, digits and blanks one key at a time, each held for a few frames. A capital is
+    // typed as a person types it slowly: Shift goes down first and the letter in a later frame.
     void type(const std::string &text) const {
         for (char c : text) {
             if (c == ' ') {
