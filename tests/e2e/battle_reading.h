@@ -214,12 +214,24 @@ inline bool tinted(const uint8_t *p, const Rgb &c) {
     return plen > 25 && (pv[0] * cv[0] + pv[1] * cv[1] + pv[2] * cv[2]) / (plen * clen) > 0.9;
 }
 
+// Whether the minimap shows at the bottom left: its panel's grey frame, from (4, 592) to
+// (143, 731), along the top and the left (the pointer may hide a little of it). Without it, the
+// corner is the open field, where a twinkling star can take an owner's tint.
+inline bool minimap_shown(const DecodedPng &png) {
+    if (!png.ok || png.width < 144 || png.height < 732) return false;
+    constexpr Rgb FRAME{96, 96, 96};
+    int framed = 0;
+    for (int x = 4; x <= 143; ++x) framed += near(pixel(png, x, 592), FRAME, 12);
+    for (int y = 593; y <= 731; ++y) framed += near(pixel(png, 4, y), FRAME, 12);
+    return framed >= 250;   // of 279
+}
+
 // The minimap at the bottom left: the dots of the ships, tinted by their owners' colours; the
 // direction (screen angle) from the player's to the enemies' and, when asked, the gap between them
-// in minimap pixels; false when either is missing. The minimap keeps the battle map's proportions:
-// a direction on it is one on the map.
+// in minimap pixels; false when the minimap is closed or either is missing. The minimap keeps the
+// battle map's proportions: a direction on it is one on the map.
 inline bool minimap_heading(const DecodedPng &png, const Colours &colours, double *angle, double *gap = nullptr) {
-    if (!png.ok) return false;
+    if (!minimap_shown(png)) return false;
     const Box area{12, 600, 136, 722};
     double ox = 0, oy = 0, ex = 0, ey = 0;
     int own = 0, enemy = 0;
