@@ -65,8 +65,24 @@ void release_button(Input *in, uint8_t mask) {
     in->buttons = uint8_t(in->buttons & ~mask);
 }
 
+// The window gained or lost the keyboard: keys that went up or down meanwhile came as no event,
+// and SDL's array has them from the system. A tap of this frame stays down for it.
+void take_platform_keys(Input *in) {
+    int count = 0;
+    const uint8_t *platform = SDL_GetKeyState(&count);
+    if (!platform || !in->keys) return;
+    std::memcpy(in->keys, platform, size_t(std::min(count, in->key_count)));
+    for (int key : in->keys_up_next) in->keys[key] = 1;
+    in->shifts_held = 0;
+    for (int key : {INPUT_KEY_RSHIFT, INPUT_KEY_LSHIFT})
+        if (key_in_range(in, key) && in->keys[key]) in->shifts_held = uint8_t(in->shifts_held | shift_bit(key));
+}
+
 void handle_event(Input *in, const SDL_Event &ev) {
     switch (ev.type) {
+    case SDL_ACTIVEEVENT:
+        if (ev.active.state & SDL_APPINPUTFOCUS) take_platform_keys(in);
+        break;
     case SDL_KEYDOWN: press_key(in, ev.key.keysym); break;
     case SDL_KEYUP: release_key(in, ev.key.keysym.sym); break;
     case SDL_MOUSEMOTION:
@@ -94,12 +110,13 @@ Input *input_create() {
     Input *in = new (std::nothrow) Input();
     if (!in) return nullptr;
     int count = 0;
-    in->keys = SDL_GetKeyState(&count);
-    in->key_count = in->keys ? count : 0;
+    const uint8_t *platform = SDL_GetKeyState(&count);
+    in->key_count = platform ? count : 0;
     if (in->key_count > 0) {
+        in->keys = static_cast<uint8_t *>(std::calloc(size_t(in->key_count), 1));
         in->previous_keys = static_cast<uint8_t *>(std::calloc(size_t(in->key_count), 1));
-        if (!in->previous_keys) {
-            delete in;
+        if (!in->keys || !in->previous_keys) {
+            input_free(in);
             return nullptr;
         }
     }
@@ -109,6 +126,7 @@ Input *input_create() {
 
 void input_free(Input *input) {
     if (!input) return;
+    std::free(input->keys);
     std::free(input->previous_keys);
     delete input;
 }

@@ -15,6 +15,11 @@
 //    the events came, with the Shift state it went down with. A text field takes the strokes of
 //    its frame one by one, so that keys typed faster than the frames come are neither lost nor
 //    reordered and a capital keeps its Shift. Strokes that nobody took are dropped at the next poll.
+//  - The key state is the input's own, changed only by the events it takes. SDL's own array is
+//    never written: SDL drops a key event that does not change its array, so a key kept down for
+//    the frame there would swallow the next press of that key (a Shift, and with it a capital).
+//    When the window gains or loses the keyboard, the state is taken again from SDL's, which
+//    learns from the system what went up or down meanwhile.
 //  - Every other event is dropped, the window-close request included: closing the window does
 //    nothing, the game is left through its own menus.
 //  - Main thread only; no lock.
@@ -29,7 +34,7 @@ struct InputKeyStroke {
 
 struct Input {
     int32_t  key_count = 0;          // number of key codes the platform reports
-    uint8_t *keys = nullptr;         // 1 = down this frame; SDL's own key-state array
+    uint8_t *keys = nullptr;         // 1 = down this frame, owned (never SDL's own array)
     uint8_t *previous_keys = nullptr;   // the previous frame's copy, owned
     int32_t  mouse_x = 0, mouse_y = 0;
     uint8_t  buttons = 0;            // bit n-1 set while button n is down (1 left, 2 middle, 3 right)

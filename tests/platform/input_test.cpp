@@ -16,7 +16,6 @@ protected:
         Input *in = input_get();
         ASSERT_NE(in, nullptr);
         ASSERT_GT(in->key_count, 306);
-        std::memset(in->keys, 0, size_t(in->key_count));   // SDL's array outlives a test
         input_poll();
     }
     void TearDown() override {
@@ -244,6 +243,48 @@ TEST_F(InputFrames, AHeldKeyLetGoAndPressedAgainInOneFramesEventsIsPressedAgain)
     EXPECT_EQ(key, 'k');
     input_poll();
     EXPECT_EQ(input_key_pressed('k'), 0) << "and held again from there";
+}
+
+// SDL drops a key event that does not change its own key array. A Shift tapped within one frame
+// is kept down for that frame; kept in SDL's array, it made SDL drop the next Shift press it read
+// while the frame's events were being taken, and the capital typed with it came out small.
+TEST_F(InputFrames, AKeyKeptDownForItsFrameLeavesSDLsOwnKeyStateAlone) {
+    const uint8_t *platform = SDL_GetKeyState(nullptr);
+    ASSERT_NE(platform, nullptr);
+    push_key(SDL_KEYDOWN, INPUT_KEY_LSHIFT);
+    push_key(SDL_KEYDOWN, 'l');
+    push_key(SDL_KEYUP, 'l');
+    push_key(SDL_KEYUP, INPUT_KEY_LSHIFT);
+    input_poll();
+    EXPECT_EQ(input_key_down(INPUT_KEY_LSHIFT), 1) << "a tap is down for its frame";
+    EXPECT_EQ(input_key_down('l'), 1);
+    EXPECT_EQ(platform[INPUT_KEY_LSHIFT], 0) << "SDL's array is SDL's";
+    EXPECT_EQ(platform['l'], 0);
+    input_poll();
+    EXPECT_EQ(input_key_down(INPUT_KEY_LSHIFT), 0);
+}
+
+// Keys that go up while another window has the keyboard come as no event: when the window has it
+// again, the state is SDL's, which the system told; a key SDL has down is pressed then.
+TEST_F(InputFrames, TheKeyboardRegainedTakesTheKeysAsTheSystemHasThem) {
+    uint8_t *platform = SDL_GetKeyState(nullptr);
+    ASSERT_NE(platform, nullptr);
+    push_key(SDL_KEYDOWN, 'a');
+    input_poll();
+    ASSERT_EQ(input_key_down('a'), 1);
+    platform['a'] = 0;   // let go elsewhere
+    platform['b'] = 1;   // held on coming back
+    SDL_Event ev{};
+    ev.type = SDL_ACTIVEEVENT;
+    ev.active.type = SDL_ACTIVEEVENT;
+    ev.active.gain = 1;
+    ev.active.state = SDL_APPINPUTFOCUS;
+    ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    input_poll();
+    EXPECT_EQ(input_key_down('a'), 0);
+    EXPECT_EQ(input_key_down('b'), 1);
+    EXPECT_EQ(input_key_pressed('b'), 1);
+    platform['b'] = 0;   // SDL's array outlives the test
 }
 
 TEST_F(InputFrames, WheelClicksSumWithinAFrameAndResetAfter) {
