@@ -259,7 +259,7 @@ TEST_F(InputFrames, AKeyKeptDownForItsFrameLeavesSDLsOwnKeyStateAlone) {
     EXPECT_EQ(input_key_down(INPUT_KEY_LSHIFT), 1) << "a tap is down for its frame";
     EXPECT_EQ(input_key_down('l'), 1);
     EXPECT_EQ(platform[INPUT_KEY_LSHIFT], 0) << "SDL's array is SDL's";
-    EXPECT_EQ(platform['l'], 0);
+    EXPECT_EQ(platform[int('l')], 0);
     input_poll();
     EXPECT_EQ(input_key_down(INPUT_KEY_LSHIFT), 0);
 }
@@ -272,8 +272,8 @@ TEST_F(InputFrames, TheKeyboardRegainedTakesTheKeysAsTheSystemHasThem) {
     push_key(SDL_KEYDOWN, 'a');
     input_poll();
     ASSERT_EQ(input_key_down('a'), 1);
-    platform['a'] = 0;   // let go elsewhere
-    platform['b'] = 1;   // held on coming back
+    platform[int('a')] = 0;   // let go elsewhere
+    platform[int('b')] = 1;   // held on coming back
     SDL_Event ev{};
     ev.type = SDL_ACTIVEEVENT;
     ev.active.type = SDL_ACTIVEEVENT;
@@ -284,7 +284,7 @@ TEST_F(InputFrames, TheKeyboardRegainedTakesTheKeysAsTheSystemHasThem) {
     EXPECT_EQ(input_key_down('a'), 0);
     EXPECT_EQ(input_key_down('b'), 1);
     EXPECT_EQ(input_key_pressed('b'), 1);
-    platform['b'] = 0;   // SDL's array outlives the test
+    platform[int('b')] = 0;   // SDL's array outlives the test
 }
 
 TEST_F(InputFrames, WheelClicksSumWithinAFrameAndResetAfter) {
