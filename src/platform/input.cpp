@@ -24,6 +24,14 @@ uint8_t shift_bit(int key) {
     return key == INPUT_KEY_RSHIFT ? 1u : key == INPUT_KEY_LSHIFT ? 2u : 0u;
 }
 
+// The Shift keys down in the key state, as shift_bit's bits.
+uint8_t shifts_down(const Input *in) {
+    uint8_t held = 0;
+    for (int key : {INPUT_KEY_RSHIFT, INPUT_KEY_LSHIFT})
+        if (key_in_range(in, key) && in->keys[key]) held = uint8_t(held | shift_bit(key));
+    return held;
+}
+
 void press_key(Input *in, const SDL_keysym &sym) {
     const int key = sym.sym;
     if (!key_in_range(in, key)) return;
@@ -73,9 +81,7 @@ void take_platform_keys(Input *in) {
     if (!platform || !in->keys) return;
     std::memcpy(in->keys, platform, size_t(std::min(count, in->key_count)));
     for (int key : in->keys_up_next) in->keys[key] = 1;
-    in->shifts_held = 0;
-    for (int key : {INPUT_KEY_RSHIFT, INPUT_KEY_LSHIFT})
-        if (key_in_range(in, key) && in->keys[key]) in->shifts_held = uint8_t(in->shifts_held | shift_bit(key));
+    in->shifts_held = shifts_down(in);
 }
 
 void handle_event(Input *in, const SDL_Event &ev) {
@@ -164,9 +170,7 @@ void input_poll() {
     in->keys_went_down.clear();
     in->strokes.clear();
     in->strokes_taken = 0;
-    in->shifts_held = 0;
-    for (int key : {INPUT_KEY_RSHIFT, INPUT_KEY_LSHIFT})
-        if (key_in_range(in, key) && in->keys[key]) in->shifts_held = uint8_t(in->shifts_held | shift_bit(key));
+    in->shifts_held = shifts_down(in);
 
     SDL_PumpEvents();
     SDL_Event ev;
