@@ -149,6 +149,21 @@ Result buffer_read_i32(Buffer *buf, int32_t *out) {
     return RES_OK;
 }
 
+Result buffer_read_i32_clamped(Buffer *buf, int32_t lo, int32_t hi, int32_t *out) {
+    int32_t v = 0;
+    if (Result r = buffer_read_i32(buf, &v); r != RES_OK) return r;
+    if (out) *out = v < lo ? lo : v > hi ? hi : v;
+    return RES_OK;
+}
+
+Result buffer_read_i32_within(Buffer *buf, int32_t lo, int32_t hi, int32_t *out) {
+    int32_t v = 0;
+    if (Result r = buffer_read_i32(buf, &v); r != RES_OK) return r;
+    if (v < lo || v > hi) return RES_MALFORMED;
+    if (out) *out = v;
+    return RES_OK;
+}
+
 Result buffer_read_u64(Buffer *buf, uint64_t *out) {
     const uint8_t *p = take(buf, 8);
     if (!p) return RES_SHORT_BUFFER;
@@ -193,8 +208,13 @@ Result buffer_read_count(Buffer *buf, uint32_t min_item_bytes, int32_t *out) {
 }
 
 Result buffer_read_string(Buffer *buf, std::string *out) {
+    return buffer_read_string_max(buf, UINT32_MAX, out);
+}
+
+Result buffer_read_string_max(Buffer *buf, uint32_t max_bytes, std::string *out) {
     int32_t n = 0;
     if (Result r = buffer_read_count(buf, 1, &n); r != RES_OK) return r;
+    if (uint32_t(n) > max_bytes) return RES_MALFORMED;
     const char *bytes = reinterpret_cast<const char *>(buf->data + buf->cursor);
     buf->cursor += n;
     if (!out) return RES_OK;

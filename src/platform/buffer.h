@@ -66,8 +66,19 @@ Result buffer_read_raw_u32(Buffer *buf, uint32_t *out);    // four bytes little-
 Result buffer_read_f32(Buffer *buf, float *out);
 inline Result buffer_read_be32(Buffer *buf, uint32_t *out) { return buffer_read_u32(buf, out); }
 
+// Figures of a file's records, held to the range the game itself produces. A figure outside it is
+// damage: `clamped` takes the nearest bound (for amounts, timers, skills: any value in range plays);
+// `within` refuses it with RES_MALFORMED and leaves *out alone (for kinds, indices and states, where
+// no nearby value means the same thing). Both pass a short read on as buffer_read_i32 does.
+Result buffer_read_i32_clamped(Buffer *buf, int32_t lo, int32_t hi, int32_t *out);
+Result buffer_read_i32_within(Buffer *buf, int32_t lo, int32_t hi, int32_t *out);
+
 // Replaces *out by the string's bytes. RES_NO_MEMORY leaves *out empty; other failures leave it alone.
 Result buffer_read_string(Buffer *buf, std::string *out);
+
+// A string of at most max_bytes: a longer length word is RES_MALFORMED before anything is allocated
+// (the cursor has passed the length word). For the fields the game writes with a bounded length.
+Result buffer_read_string_max(Buffer *buf, uint32_t max_bytes, std::string *out);
 
 // Reads an i32 count of items that take at least min_item_bytes each on the wire (0 counts as 1), and
 // refuses it unless count * min_item_bytes bytes remain after the count word. Use it for every list

@@ -173,6 +173,29 @@ TEST_F(BufferRead, ShortReadsLeaveCursorAndOutUnchanged) {
     EXPECT_EQ(std::tuple(u32, i32, u64, f), std::tuple(77u, 77, uint64_t(77), 7.5f));
 }
 
+TEST_F(BufferRead, BoundedFiguresClampOrRefuseAtTheirRange) {
+    put_bytes({0x7F, 0xFF, 0xFF, 0xFF,    // 2^31 - 1
+               0x80, 0x00, 0x00, 0x00,    // -2^31
+               0x00, 0x00, 0x00, 0x05,    // 5
+               0x00, 0x00, 0x00, 0x0B,    // 11
+               0x00, 0x00, 0x00, 0x0A});  // 10
+    int32_t v = 77;
+    ASSERT_EQ(buffer_read_i32_clamped(&buf, 0, 100, &v), RES_OK);
+    EXPECT_EQ(v, 100) << "too large takes the upper bound";
+    ASSERT_EQ(buffer_read_i32_clamped(&buf, -5, 100, &v), RES_OK);
+    EXPECT_EQ(v, -5) << "too small takes the lower bound";
+    ASSERT_EQ(buffer_read_i32_clamped(&buf, 0, 100, &v), RES_OK);
+    EXPECT_EQ(v, 5) << "within the range is kept";
+    v = 77;
+    EXPECT_EQ(buffer_read_i32_within(&buf, 0, 10, &v), RES_MALFORMED);
+    EXPECT_EQ(v, 77) << "a refused figure leaves the out alone";
+    EXPECT_EQ(buf.cursor, 16) << "the refused word is consumed";
+    ASSERT_EQ(buffer_read_i32_within(&buf, 0, 10, &v), RES_OK);
+    EXPECT_EQ(v, 10) << "both bounds are inside the range";
+    EXPECT_EQ(buffer_read_i32_clamped(&buf, 0, 1, &v), RES_SHORT_BUFFER);
+    EXPECT_EQ(buffer_read_i32_within(&buf, 0, 1, &v), RES_SHORT_BUFFER);
+}
+
 // ---- strings ----
 
 class BufferString : public BufferTest {};
@@ -254,3 +277,13 @@ TEST_F(BufferCount, ACountMustFitTheBytesLeft) {
 }
 
 }  // namespace
+
+TEST_F(BufferString, ALengthOverTheFieldsMaximumIsRefusedBeforeTheBytesAreRead) {
+    put_bytes({0, 0, 0, 3, 'a', 'b', 'c', 0, 0, 0, 4, 'w', 'x', 'y', 'z'});
+    std::string s = "kept";
+    ASSERT_EQ(buffer_read_string_max(&buf, 3, &s), RES_OK);
+    EXPECT_EQ(s, "abc");
+    EXPECT_EQ(buffer_read_string_max(&buf, 3, &s), RES_MALFORMED);
+    EXPECT_EQ(s, "abc");
+    EXPECT_EQ(buf.cursor, 11) << "only the length word is consumed";
+}
