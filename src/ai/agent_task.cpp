@@ -24,6 +24,8 @@
 #include "world/fleet.h"
 #include "world/object.h"
 #include "world/ship.h"
+#include "world/site.h"
+#include "world/site_feature.h"
 
 namespace {
 
@@ -66,19 +68,25 @@ void data_free(AgentTask *task) {
 
 void no_value(AgentTask *, AiPlayer *, Player *, int32_t *, int32_t *, int32_t *) {}
 
-// "attack fleet" keeps its required strength in the save.
+// "attack fleet" keeps its required strength in the save: a margin over estimated strengths, worked
+// out wide and held to 0..INT32_MAX where it is made.
 Result write_strength(const AgentTask *task, Buffer *buf) {
     return buffer_write_i32(buf, static_cast<const AgentTaskData *>(task)->strength);
 }
 Result read_strength(AgentTask *task, Buffer *buf) {
-    return buffer_read_i32(buf, &static_cast<AgentTaskData *>(task)->strength);
+    return buffer_read_i32_clamped(buf, 0, INT32_MAX, &static_cast<AgentTaskData *>(task)->strength);
 }
-// "gather feature" keeps the kind of the feature it is after.
+// "gather feature" keeps the kind of the feature it is after: a feature template, or -1 for none.
 Result write_feature(const AgentTask *task, Buffer *buf) {
     return buffer_write_i32(buf, static_cast<const AgentTaskData *>(task)->feature_kind);
 }
 Result read_feature(AgentTask *task, Buffer *buf) {
-    return buffer_read_i32(buf, &static_cast<AgentTaskData *>(task)->feature_kind);
+    const Result r =
+        buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &static_cast<AgentTaskData *>(task)->feature_kind);
+    if (r == RES_MALFORMED)
+        log_write(LOG_AGENT, LOG_ERROR, "Agent task #%llu \"gather feature\" of unknown feature kind",
+                  (unsigned long long)task->id);
+    return r;
 }
 // "train pilot" has both slots and writes nothing.
 Result write_nothing(const AgentTask *, Buffer *) { return RES_OK; }
@@ -86,6 +94,24 @@ Result read_nothing(AgentTask *, Buffer *) { return RES_OK; }
 
 template <int32_t N>
 const char *type_name() { return TYPE_NAMES[N]; }
+
+// Every flag a task can carry.
+constexpr uint32_t TASK_KNOWN_FLAGS = TASK_PICKED | TASK_DONE | TASK_BLOCKED | TASK_PRODUCTION | TASK_PATH_DANGER |
+                                      TASK_FORCED | TASK_DEFENCE | TASK_DEFENCE_ACTED | TASK_SECTOR_SCAN |
+                                      TASK_DISTANCE_BONUS;
+
+// The highest subtype of the types whose subtype names an entry of a table: the site template to
+// build, the technology to research, the pilot class to train, the primary or secondary weapon to
+// attack with. The other types never read their subtype.
+int64_t highest_subtype(uint32_t type) {
+    switch (type) {
+    case TASK_BUILD_SITE: return SITE_TEMPLATE_COUNT - 1;
+    case TASK_RESEARCH_TECH: return PLAYER_TECH_COUNT - 1;
+    case TASK_TRAIN_PILOT: return PILOT_CLASS_STARBASE;
+    case TASK_ATTACK_SHIP: return 1;
+    default: return UINT32_MAX;
+    }
+}
 
 template <int32_t N>
 void type_init(AgentTaskType *t) {
@@ -445,8 +471,16 @@ Result agent_task_read(AgentTask **out, Buffer *buf) {
     if (!task) return RES_NO_MEMORY;
     r = buffer_read_u32(buf, &task->subtype);
     if (r == RES_OK) r = buffer_read_u64(buf, &task->id);
+    if (r == RES_OK && task->subtype > highest_subtype(type)) {
+        log_write(LOG_AGENT, LOG_ERROR, "Agent task #%llu \"%s\" of unknown subtype %u", (unsigned long long)task->id,
+                  TYPE_NAMES[type], task->subtype);
+        r = RES_MALFORMED;
+    }
     if (r == RES_OK) r = buffer_read_u64(buf, &task->target_id);
     if (r == RES_OK) r = buffer_read_u32(buf, &task->flags);
+    task->flags &= TASK_KNOWN_FLAGS;
+    // The target and the linked tasks are ids: the relink and each evaluation look them up, and
+    // drop a link that names nothing.
     for (uint64_t &id : task->linked)
         if (r == RES_OK) r = buffer_read_u64(buf, &id);
     if (r == RES_OK && g_types[type].read_extra) r = g_types[type].read_extra(task, buf);

@@ -9,8 +9,10 @@
 //  - The type table is filled once (agent_task_types_init) on the loading path, before any AI
 //    thread runs; it is read-only afterwards. A task is touched only by the thread running its
 //    owner's command.
-//  - Result codes: agent_task_read gives RES_MALFORMED (-23) a type above 23, RES_SHORT_BUFFER
-//    (-15), RES_NO_MEMORY (-4), or the type's read_extra code.
+//  - Result codes: agent_task_read gives RES_MALFORMED (-23) a type above 23, a subtype outside the
+//    table it names (site template, technology, pilot class, weapon) or a feature kind outside
+//    -1..6, RES_SHORT_BUFFER (-15), RES_NO_MEMORY (-4), or the type's read_extra code. Flags no task
+//    carries are dropped and a required strength is held to 0..INT32_MAX.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>

@@ -80,9 +80,31 @@ void copy_galaxy_tuning(AiPlayer *ai, const PlayerRecord *r) {
     ai->personality_max = r->personality_max;
 }
 
-Result read_i32s(Buffer *buf, std::initializer_list<int32_t *> fields) {
-    for (int32_t *v : fields)
-        if (Result r = buffer_read_i32(buf, v); r != RES_OK) return r;
+// The ranges of the saved tuning. It comes from the player records the game ships and from the
+// presets, whose largest figures are a few hundred; the caps leave every shipped personality as it is
+// and keep every product the rules make of them (a percentage of a strength, a penalty times a count
+// squared, a sum of thirty weights) far inside 32 bits.
+constexpr int32_t TUNING_PERCENT_MAX = 1000;        // percentages of a want, a strength, a priority
+constexpr int32_t TASK_WEIGHT_MIN = -100;           // added to 100: -100 already weighs a type at nothing
+constexpr int32_t DESIGN_WEIGHT_MAX = 10000;        // a hull's or a system type's weight in a draw
+constexpr int32_t GALAXY_DISTANCE_MAX = 1 << 16;    // far beyond the galaxy's diagonal
+constexpr int32_t SELECTIONS_MAX = 1000;            // selections a turn, research tasks queued at once
+constexpr int32_t DESIGN_TARGET_MAX = 100;          // designs the player keeps; each is made in a day
+constexpr int32_t DESIGN_LIFETIME_MAX = 10000;      // days
+constexpr int32_t DESIGN_COUNTER_MAX = 1000000;     // numbers in design names, one more per design made
+constexpr int32_t EXTRA_TUNING_MAX = 1024;          // entries of the preferred technologies
+constexpr uint32_t AI_KNOWN_FLAGS = AI_FLAG_NEW_ENCOUNTER | AI_FLAG_PLAN_RUNNING | AI_FLAG_PLAN_MADE |
+                                    AI_FLAG_PASSIVE | AI_FLAG_PERSONALITY_SET;
+
+struct Bounded {
+    int32_t *field;
+    int32_t  lo, hi;
+};
+
+// The fields in order, each held to its range.
+Result read_bounded(Buffer *buf, std::initializer_list<Bounded> fields) {
+    for (const Bounded &f : fields)
+        if (Result r = buffer_read_i32_clamped(buf, f.lo, f.hi, f.field); r != RES_OK) return r;
     return RES_OK;
 }
 
@@ -284,30 +306,55 @@ Result ai_player_load(AiPlayer **out, Buffer *buf) {
     }
     if (r == RES_OK) r = buffer_read_u64(buf, &ai->id);
     if (r == RES_OK) r = buffer_read_u32(buf, &ai->flags);
-    uint32_t has_weights = 0;
-    if (r == RES_OK) r = buffer_read_u32(buf, &has_weights);
+    ai->flags &= AI_KNOWN_FLAGS;
+    int32_t has_weights = 0;
+    if (r == RES_OK && (r = buffer_read_i32_within(buf, 0, 1, &has_weights)) == RES_MALFORMED)
+        log_write(LOG_AGENT, LOG_ERROR, "AI state #%llu with a weights word other than 0 and 1",
+                  (unsigned long long)ai->id);
     for (int32_t i = 0; r == RES_OK && has_weights && i < AI_TASK_WEIGHTS; ++i) {
         int32_t w = 0;
-        r = buffer_read_i32(buf, &w);
+        r = buffer_read_i32_clamped(buf, TASK_WEIGHT_MIN, TUNING_PERCENT_MAX, &w);
         if (r == RES_OK && ai->weights) ai->weights[i] = w;
     }
+    const int32_t P = TUNING_PERCENT_MAX;
     if (r == RES_OK)
-        r = read_i32s(buf, {&ai->reassign_penalty, &ai->full_task_bonus, &ai->courage, &ai->combat_pilot_pct,
-                            &ai->galaxy_pilot_pct, &ai->starbase_pilot_pct, &ai->strike_margin_pct,
-                            &ai->attack_fleet_radius, &ai->extra_selections, &ai->research_queue_limit,
-                            &ai->design_target, &ai->design_lifetime_min, &ai->design_lifetime_max, &ai->shipyard_pct,
-                            &ai->research_station_pct, &ai->training_site_pct, &ai->personality_min,
-                            &ai->personality_max, &ai->personality});
+        r = read_bounded(buf, {{&ai->reassign_penalty, 0, P},
+                               {&ai->full_task_bonus, 0, P},
+                               {&ai->courage, 0, P},
+                               {&ai->combat_pilot_pct, 0, P},
+                               {&ai->galaxy_pilot_pct, 0, P},
+                               {&ai->starbase_pilot_pct, 0, P},
+                               {&ai->strike_margin_pct, 0, P},
+                               {&ai->attack_fleet_radius, 0, GALAXY_DISTANCE_MAX},
+                               {&ai->extra_selections, 0, SELECTIONS_MAX},
+                               {&ai->research_queue_limit, 0, SELECTIONS_MAX},
+                               {&ai->design_target, 0, DESIGN_TARGET_MAX},
+                               {&ai->design_lifetime_min, 0, DESIGN_LIFETIME_MAX},
+                               {&ai->design_lifetime_max, 0, DESIGN_LIFETIME_MAX},
+                               {&ai->shipyard_pct, 0, P},
+                               {&ai->research_station_pct, 0, P},
+                               {&ai->training_site_pct, 0, P},
+                               {&ai->personality_min, 0, P},
+                               {&ai->personality_max, 0, P},
+                               {&ai->personality, 0, P}});
     for (int32_t &v : ai->template_weights)
-        if (r == RES_OK) r = buffer_read_i32(buf, &v);
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, DESIGN_WEIGHT_MAX, &v);
     for (int32_t &v : ai->system_weights)
-        if (r == RES_OK) r = buffer_read_i32(buf, &v);
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, DESIGN_WEIGHT_MAX, &v);
     if (r == RES_OK)
-        r = read_i32s(buf, {&ai->weapon_first_chance, &ai->armour_bonus_chance, &ai->combat_design_counter,
-                            &ai->constructor_counter, &ai->hacking_grid_counter});
+        r = read_bounded(buf, {{&ai->weapon_first_chance, 0, 100},
+                               {&ai->armour_bonus_chance, 0, 100},
+                               {&ai->combat_design_counter, 0, DESIGN_COUNTER_MAX},
+                               {&ai->constructor_counter, 0, DESIGN_COUNTER_MAX},
+                               {&ai->hacking_grid_counter, 0, DESIGN_COUNTER_MAX}});
     int32_t n = 0;
     if (r == RES_OK) r = buffer_read_count(buf, 4, &n);
+    if (r == RES_OK && n > EXTRA_TUNING_MAX) {
+        log_write(LOG_AGENT, LOG_ERROR, "AI state #%llu with %i preferred technologies", (unsigned long long)ai->id, n);
+        r = RES_MALFORMED;
+    }
     if (r == RES_OK) ai->extra_tuning.assign(size_t(n), 0);
+    // Any value plays: the technologies are looked up in order and one that names none is passed over.
     for (int32_t &v : ai->extra_tuning)
         if (r == RES_OK) r = buffer_read_i32(buf, &v);
     if (r == RES_OK) r = buffer_read_count(buf, TASK_RECORD_MIN_BYTES, &n);

@@ -9,7 +9,9 @@
 //    a commander by the combat AI thread while it plans and by the game thread when the plan is
 //    carried out. No lock.
 //  - Result codes: ai_player_load gives RES_SHORT_BUFFER (-15), RES_MALFORMED (-23) a negative
-//    count or a kind other than 0 and 1, RES_NO_MEMORY, or a task's read code.
+//    count, a kind other than 0 and 1, a weights word other than 0 and 1 or more than 1,024
+//    preferred technologies, RES_NO_MEMORY, or a task's read code. The tuning, the counters and the
+//    personality are held to the ranges the game gives them; flags no state carries are dropped.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -9,8 +9,10 @@
 //  - Sides, fleets and side choices are derived from the objects; every reader of sides rebuilds them
 //    first when ENCOUNTER_FLAG_DIRTY is set.
 //  - Save record: big-endian, counts checked against the bytes left before anything is allocated.
-//    encounter_read returns RES_SHORT_BUFFER, RES_MALFORMED (negative count), RES_NO_MEMORY or the code
-//    of the string, reference or generator reader; encounter_link RES_UNRESOLVED_ID (an object that is
+//    encounter_read returns RES_SHORT_BUFFER, RES_MALFORMED (negative count; a kind, backdrop or shot
+//    type outside its table; a presence word other than 0 and 1; a text over 256 bytes), RES_NO_MEMORY
+//    or the code of the reference or generator reader; positions, sizes, headings and the defence
+//    shot's figures are held to the ranges the game lays out, and unknown flags dropped; encounter_link RES_UNRESOLVED_ID (an object that is
 //    gone), RES_KIND_MISMATCH, or the code of an object's link.
 //  - Game thread only (and a model worker while the game thread waits for it).
 #include <cstdint>

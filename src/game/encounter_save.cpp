@@ -4,17 +4,53 @@
 #include <vector>
 #include "game/game.h"
 #include "platform/buffer.h"
+#include "platform/graphics.h"
 #include "platform/list.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "world/fleet.h"
 #include "world/object.h"
 #include "world/ship.h"
+#include "world/shot.h"
 
 namespace {
 
 constexpr int32_t PLACEMENT_RECORD_BYTES = 8 + 6 * 4;
 constexpr int32_t OBJECT_REF_MIN_BYTES   = 4;
+
+// The ranges of a saved battle. The combat field is four thirds of the screen each way (twice its
+// height for an ARK encounter; 0 before it is laid out): four screens each way is the most it may be,
+// and a placement lies on it or within one such field of it. The battle stands at a sector's centre
+// in the galaxy, which is four screens each way; a centre is kept within one galaxy of it.
+constexpr int32_t FIELD_W_MAX = 4 * GFX_WIDTH, FIELD_H_MAX = 4 * GFX_HEIGHT;
+constexpr int32_t GALAXY_W = 4 * GFX_WIDTH, GALAXY_H = 4 * GFX_HEIGHT;
+constexpr int32_t BACKDROPS = 16;
+// Names, the objective and the shot's names: short texts of the game's own and the store's
+// system names.
+constexpr uint32_t ENCOUNTER_TEXT_MAX_BYTES = 256;
+// The defence shot: the clock counts down from 2 or 3 (times the ships), every 1 or 5 actions a shot,
+// 4 to 16 of them, the damage a gun's value and a little more. The caps are generous beyond that.
+constexpr int32_t SHOT_CLOCK_MAX = 100;
+constexpr int32_t SHOT_COUNT_MAX = 100;
+constexpr int32_t SHOT_DAMAGE_MAX = 1000000;
+constexpr uint32_t ENCOUNTER_KNOWN_FLAGS = ENCOUNTER_FLAG_DIRTY | ENCOUNTER_FLAG_FINISHED | ENCOUNTER_FLAG_DEFENSE_SHOT;
+
+// One word refused outside its range, with the log line naming the encounter.
+Result read_within(Buffer *buf, const Encounter *enc, const char *what, int32_t lo, int32_t hi, int32_t *out) {
+    const Result r = buffer_read_i32_within(buf, lo, hi, out);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_ERROR, "Encounter #%llu \"%s\" with %s outside %i..%i", (unsigned long long)enc->id,
+                  enc->name.c_str(), what, lo, hi);
+    return r;
+}
+
+Result read_text(Buffer *buf, const Encounter *enc, std::string *out) {
+    const Result r = buffer_read_string_max(buf, ENCOUNTER_TEXT_MAX_BYTES, out);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_ERROR, "Encounter #%llu with a text longer than %u bytes", (unsigned long long)enc->id,
+                  ENCOUNTER_TEXT_MAX_BYTES);
+    return r;
+}
 
 }  // namespace
 
@@ -57,32 +93,28 @@ Result encounter_write(const Encounter *enc, Buffer *buf) {
 
 namespace {
 
-// A count: negative is malformed; more than the bytes left could hold is short before allocating.
-Result read_count(Buffer *buf, int32_t item_bytes, int32_t *out) {
-    Result r = buffer_read_i32(buf, out);
-    if (r != RES_OK) return r;
-    if (*out < 0) return RES_MALFORMED;
-    if (static_cast<int64_t>(*out) * item_bytes > buffer_remaining(buf)) return RES_SHORT_BUFFER;
-    return RES_OK;
-}
-
 Result read_body(Encounter *enc, Buffer *buf) {
     Result r = buffer_read_u64(buf, &enc->id);
-    if (r == RES_OK) r = buffer_read_i32(buf, &enc->kind);
+    if (r == RES_OK) r = read_within(buf, enc, "kind", 0, ENCOUNTER_KIND_COUNT - 1, &enc->kind);
     if (r == RES_OK) r = buffer_read_u32(buf, &enc->flags);
-    if (r == RES_OK) r = buffer_read_string(buf, &enc->name);
+    enc->flags &= ENCOUNTER_KNOWN_FLAGS;
+    if (r == RES_OK) r = read_text(buf, enc, &enc->name);
     int32_t present = 0;
-    if (r == RES_OK) r = buffer_read_i32(buf, &present);
+    if (r == RES_OK) r = read_within(buf, enc, "a text word", 0, 1, &present);
     if (r != RES_OK) return r;
     enc->has_text = present != 0;
-    if (enc->has_text && (r = buffer_read_string(buf, &enc->text)) != RES_OK) return r;
-    if ((r = buffer_read_string(buf, &enc->objective)) != RES_OK) return r;
-    for (int32_t *v : {&enc->centre_x, &enc->centre_y, &enc->backdrop, &enc->field_w, &enc->field_h})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (enc->has_text && (r = read_text(buf, enc, &enc->text)) != RES_OK) return r;
+    if ((r = read_text(buf, enc, &enc->objective)) != RES_OK) return r;
+    r = buffer_read_i32_clamped(buf, -GALAXY_W, 2 * GALAXY_W, &enc->centre_x);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -GALAXY_H, 2 * GALAXY_H, &enc->centre_y);
+    if (r == RES_OK) r = read_within(buf, enc, "backdrop", 0, BACKDROPS - 1, &enc->backdrop);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, FIELD_W_MAX, &enc->field_w);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, FIELD_H_MAX, &enc->field_h);
+    // The sector, the ARK site and the defending player are ids, looked up where they are used.
     if (r == RES_OK) r = buffer_read_u64(buf, &enc->sector_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &enc->ark_site_id);
     int32_t n = 0;
-    if (r == RES_OK) r = read_count(buf, OBJECT_REF_MIN_BYTES, &n);
+    if (r == RES_OK) r = buffer_read_count(buf, OBJECT_REF_MIN_BYTES, &n);
     for (int32_t i = 0; i < n && r == RES_OK; ++i) {
         GameObject *stub = nullptr;
         if ((r = object_read_ref(&stub, buf)) != RES_OK) return r;
@@ -93,29 +125,37 @@ Result read_body(Encounter *enc, Buffer *buf) {
             return RES_NO_MEMORY;
         }
     }
+    // An object's extent is no larger than the field; a heading is in degrees.
+    const int32_t W = FIELD_W_MAX, H = FIELD_H_MAX;
     int32_t m = 0;
-    if (r == RES_OK) r = read_count(buf, PLACEMENT_RECORD_BYTES, &m);
+    if (r == RES_OK) r = buffer_read_count(buf, PLACEMENT_RECORD_BYTES, &m);
     for (int32_t i = 0; i < m && r == RES_OK; ++i) {
         uint64_t id = 0;
         EncounterPlacement p;
         r = buffer_read_u64(buf, &id);
-        for (int32_t *v : {&p.flags, &p.x, &p.y, &p.w, &p.h, &p.heading})
-            if (r == RES_OK) r = buffer_read_i32(buf, v);
+        if (r == RES_OK) r = buffer_read_i32(buf, &p.flags);
+        p.flags &= PLACEMENT_FLAG_PLACED;
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, -W, 2 * W, &p.x);
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, -H, 2 * H, &p.y);
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, W, &p.w);
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, H, &p.h);
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, 359, &p.heading);
         if (r != RES_OK) return r;
         EncounterPlacement *slot = encounter_placement_get_or_create(enc, id, true);
         if (!slot) return RES_NO_MEMORY;
         *slot = p;
     }
-    if (r == RES_OK) r = buffer_read_i32(buf, &present);
+    if (r == RES_OK) r = read_within(buf, enc, "a generator word", 0, 1, &present);
     if (r == RES_OK && present) r = rng_read(&enc->rng, buf);
-    for (int32_t *v : {&enc->shot_interval, &enc->shot_start_clock, &enc->shot_type})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
-    if (r == RES_OK) r = buffer_read_string(buf, &enc->shot_singular);
-    if (r == RES_OK) r = buffer_read_string(buf, &enc->shot_plural);
-    if (r == RES_OK) r = buffer_read_i32(buf, &enc->shot_count);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_CLOCK_MAX, &enc->shot_interval);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_CLOCK_MAX, &enc->shot_start_clock);
+    if (r == RES_OK) r = read_within(buf, enc, "shot type", 0, SHOT_TEMPLATE_COUNT - 1, &enc->shot_type);
+    if (r == RES_OK) r = read_text(buf, enc, &enc->shot_singular);
+    if (r == RES_OK) r = read_text(buf, enc, &enc->shot_plural);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_COUNT_MAX, &enc->shot_count);
     if (r == RES_OK) r = buffer_read_u64(buf, &enc->defense_player_id);
-    if (r == RES_OK) r = buffer_read_i32(buf, &enc->shot_damage_min);
-    if (r == RES_OK) r = buffer_read_i32(buf, &enc->shot_damage_max);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_DAMAGE_MAX, &enc->shot_damage_min);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_DAMAGE_MAX, &enc->shot_damage_max);
     return r;
 }
 
