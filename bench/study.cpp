@@ -11,6 +11,8 @@
 //    computer players' galaxy commands, the ships at the end, and the largest save of the game in
 //    bytes and its day (a save every SAVE_EVERY days and on the last one; saving changes nothing in
 //    the game: it draws nothing and leaves every record as it was).
+//  - With --save-day D and --save-dir DIR, keeps the save of each game still going on day D as
+//    DIR/study-<seed>-day<D>.sav (a late save for the fuzz seeds and the flips).
 //  - Exits 1 when a game could not be made.
 #include <algorithm>
 #include <chrono>
@@ -56,6 +58,8 @@ struct Options {
     int32_t  density = 2;
     int32_t  every = 100;
     int32_t  jobs = 4;
+    int32_t  save_day = 0;     // 0: none kept
+    std::string save_dir;
     std::string store = ASTROVANE_BINARY_DIR "/store.dat";
 };
 
@@ -63,8 +67,8 @@ bool parse_args(int argc, char **argv, Options *out) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (i + 1 >= argc) return false;
-        if (word == "--store") {
-            out->store = argv[++i];
+        if (word == "--store" || word == "--save-dir") {
+            (word == "--store" ? out->store : out->save_dir) = argv[++i];
             continue;
         }
         const long value = std::strtol(argv[++i], nullptr, 10);
@@ -74,10 +78,11 @@ bool parse_args(int argc, char **argv, Options *out) {
         else if (word == "--density") out->density = int32_t(value);
         else if (word == "--every") out->every = int32_t(value);
         else if (word == "--jobs") out->jobs = int32_t(value);
+        else if (word == "--save-day") out->save_day = int32_t(value);
         else return false;
     }
     return out->seeds > 0 && out->days > 0 && out->every > 0 && out->jobs > 0 && out->density >= 0 &&
-           out->density <= 4;
+           out->density <= 4 && out->save_day >= 0 && (out->save_day == 0) == out->save_dir.empty();
 }
 
 // The computer players' galaxy commands, timed by wrapping the hook.
@@ -209,6 +214,11 @@ std::string play(const Options &o, uint32_t seed) {
         });
         if (day % o.every == 0) rows += "  day " + std::to_string(day) + ":" + counts() + "\n";
         if (day % SAVE_EVERY == 0) largest.weigh(game, seed, day);
+        if (day == o.save_day) {
+            const std::string path = o.save_dir + "/study-" + std::to_string(seed) + "-day" + std::to_string(day) + ".sav";
+            if (game_save(game, path.c_str(), "study", 0, nullptr) != RES_OK)
+                return "the save of day " + std::to_string(day) + " failed\n";
+        }
     }
     day -= 1;
     int32_t ships = 0;
@@ -236,7 +246,8 @@ std::string play(const Options &o, uint32_t seed) {
 int main(int argc, char **argv) {
     Options o;
     if (!parse_args(argc, argv, &o)) {
-        std::printf("usage: %s [--first-seed S] [--seeds N] [--days D] [--density 0-4] [--every DAYS] [--jobs J] [--store PATH]\n",
+        std::printf("usage: %s [--first-seed S] [--seeds N] [--days D] [--density 0-4] [--every DAYS] [--jobs J] "
+                    "[--store PATH] [--save-day D --save-dir DIR]\n",
                     argv[0]);
         return 2;
     }
