@@ -161,6 +161,10 @@ void fuzz_save_day(const uint8_t *data, size_t size) {
     game_clear(game);
 }
 
-// The saves the save target starts from: a small game, a generated galaxy a few days in, and the
-// kept late-game file.
-void fuzz_seed_save_day(std::vector<FuzzInput> *out) { fuzz_seed_save_game(out); }
+// The saves the save target starts from: a small game, a generated galaxy a few days in, the kept
+// late-game file, and a game of four computer players past its thousandth day, where a day's thought
+// walks the longest task lists and the most designs.
+void fuzz_seed_save_day(std::vector<FuzzInput> *out) {
+    fuzz_seed_save_game(out);
+    fuzz_seed_files("save_day", out);
+}
