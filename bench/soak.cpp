@@ -32,6 +32,9 @@
 //    memory then rose 4 to 15 % from one run to the next while the heap in use rose 1 to 5 %,
 //    and with one arena it rose with the heap (under 4 %). What the soak watches is what the game
 //    holds, not how the allocator spread it over the threads' arenas (bounded by their count).
+//  - Its saves and its log live in its own folder under the system's temporary folder, which goes
+//    however the run ends: after the minutes asked for, on a failure, or on Ctrl+C or SIGTERM
+//    (which end the run at the next frame of the main loop, with its report).
 //  - Exits 1 when resident memory (taken once the allocator has given back the free pages it
 //    held), less what the game's state gained, grew more than 10 % from the start figure to the
 //    end; when the heap outside the game's state did; when a save, load or new game failed; or
@@ -40,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +130,20 @@ struct Options {
     bool     has_seed = false;
     std::string store = DEFAULT_STORE;
 };
+
+// Ctrl+C or SIGTERM ends the run at the next frame, with its report, and the folder goes as at
+// the end of the minutes asked for.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void on_stop_signal(int signal) { g_stop_signal = signal; }
+
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 bool parse_args(int argc, char **argv, Options *out) {
     for (int i = 1; i < argc; ++i) {
@@ -508,19 +526,22 @@ int main(int argc, char **argv) {
     }
     soak.reload_rng.seed(soak.options.seed);
 
-    (void)own_folders_use("soak");   // HOME and the XDG folders: never the player's
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char folder[] = "/tmp/astrovane-soak-XXXXXX";
-    if (!mkdtemp(folder)) {
+    // HOME and the XDG folders: never the player's. The saves and the log live inside the same
+    // folder, which goes on every way out: exit removes it, and so does the end below.
+    const std::string folder = own_folders_use("soak") + "/soak";
+    std::error_code made;
+    if (!std::filesystem::create_directories(folder, made) || made) {
         std::printf("no temporary folder\n");
         return 2;
     }
-    setenv("XDG_DATA_HOME", folder, 1);
-    soak.log_path = std::string(folder) + "/soak.log";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    soak.log_path = folder + "/soak.log";
+    install_stop_signals();
 
     std::printf("soak: %g minutes, report every %g, seed %u, folder %s\n", soak.options.minutes,
-                soak.options.report_every, soak.options.seed, folder);
+                soak.options.report_every, soak.options.seed, folder.c_str());
     std::fflush(stdout);
 
     StartupOptions startup;
@@ -588,7 +609,7 @@ int main(int argc, char **argv) {
     };
     for (;;) {
         const double elapsed = ms_since(start);
-        if (elapsed >= total_ms) break;
+        if (elapsed >= total_ms || g_stop_signal != 0) break;
         if (elapsed >= next_report_ms) {
             soak.print_interval(elapsed / 60000.0, rss_kb());
             next_report_ms += interval_ms;
@@ -611,7 +632,7 @@ int main(int argc, char **argv) {
     const double minutes = ms_since(start) / 60000.0;
     if (soak.interval.count > 0) soak.print_interval(minutes, rss_kb());
     // The end figure: the running game saved and loaded back at its next rest.
-    if (!soak.failed && start_point.measured()) {
+    if (!soak.failed && start_point.measured() && g_stop_signal == 0) {
         soak.measure_now = true;
         soak.measure_into = &end_point;
         for (int i = 0; i < STALL_FRAMES && !end_point.measured(); ++i)
@@ -664,6 +685,8 @@ int main(int argc, char **argv) {
     std::printf("ERROR lines: %" PRId64 "\n", errors);
 
     int status = 0;
+    if (g_stop_signal != 0) std::printf("stopped by signal %d before the %g minutes\n", int(g_stop_signal),
+                                        soak.options.minutes);
     if (soak.failed) {
         std::printf("FAILED: the soak stopped early\n");
         status = 1;
@@ -681,5 +704,6 @@ int main(int argc, char **argv) {
     if (judged && !verdict.rss_failed && !verdict.rest_failed)
         std::printf("memory: the game's state grew; nothing beyond it did\n");
     std::fflush(stdout);
+    own_folders_remove();   // _exit runs no exit handler
     _exit(status);   // the singletons are gone already; no second shut-down at exit
 }

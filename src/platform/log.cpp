@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -75,10 +76,17 @@ void write_line(Logger *logger, int category, int level, bool level_tag, const c
 
     std::lock_guard<std::mutex> lock(logger->mutex);
     if (!(logger->flags & LOG_FLAG_WRITE_FILE)) return;
-    std::FILE *file = std::fopen(logger->path.c_str(), "ab");
-    if (!file) return;   // the line is lost; there is nowhere to report it
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    // Never through a link: one planted at the log's path after it was accepted would have the
+    // game append its lines to whatever file the link names.
+    const int fd = ::open(logger->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return;   // the line is lost; there is nowhere to report it
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
 }
 
 }  // namespace
@@ -153,7 +161,8 @@ Result log_open_file(Logger *logger, const char *path) {
     // A longer path is refused rather than cut: a cut name would accept one file and append
     // to another.
     if (std::strlen(path) > LOG_MAX_PATH) return RES_OPEN_FAILED;
-    int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Create-new, and never a link: a link at the path, even one naming no file yet, is refused.
+    int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return RES_OPEN_FAILED;
     ::close(fd);
     logger->path = path;

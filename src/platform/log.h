@@ -8,8 +8,9 @@
 //    written anywhere.
 //  - A line reads "[dd/Mon/yyyy hh:mm:ss.000 +0000] [CATEGORY] [LEVEL] message" and ends in
 //    CR LF; the category tag names the lowest set bit of the category, when that bit is named.
-//  - The log file is accepted only when no file or directory of that name exists yet
-//    (create-new): an existing file is never appended to.
+//  - The log file is accepted only when no file, directory or link of that name exists yet
+//    (create-new): an existing file is never appended to, and no line follows a link put at the
+//    path later.
 //  - log_write is called from every thread; its mutex keeps lines whole. The flags, mask and
 //    max level are set by start-up on the main thread before other threads exist and are read
 //    without the lock.

@@ -258,6 +258,40 @@ TEST_F(LogFile, AFolderOfThatNameOrAnOverlongPathIsRefusedNotCut) {
     EXPECT_EQ(logger->flags & LOG_FLAG_WRITE_FILE, 0u);
 }
 
+// A link at the log's path, to a file of someone else's or to one that does not exist yet, is
+// refused as an existing file is: the file it names is neither written nor made.
+TEST_F(LogFile, ALinkAtThePathIsRefusedAndWhatItNamesIsLeftAlone) {
+    const fs::path target = dir / "someone_elses.txt", missing = dir / "not_yet.txt";
+    { std::ofstream(target, std::ios::binary) << "theirs\n"; }
+    for (const fs::path &named : {target, missing}) {
+        SCOPED_TRACE(named.filename().string());
+        fs::remove(log_path);
+        fs::create_symlink(named, log_path);
+        EXPECT_EQ(log_open_file(logger, log_path.c_str()), RES_OPEN_FAILED);
+        EXPECT_EQ(logger->flags & LOG_FLAG_WRITE_FILE, 0u);
+        log_write(LOG_GAME, LOG_ERROR, "error");
+    }
+    EXPECT_EQ(read_file(target), "theirs\n");
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(fs::is_symlink(log_path));
+}
+
+// The log accepted, then its file swapped for a link: the next lines go nowhere rather than into
+// the file the link names; once a plain file is back, they go on.
+TEST_F(LogFile, ALinkPutAtThePathLaterIsNeverFollowed) {
+    const fs::path target = dir / "someone_elses.txt";
+    { std::ofstream(target, std::ios::binary) << "theirs\n"; }
+    open_log();
+    log_write(LOG_GAME, LOG_ERROR, "first");
+    fs::remove(log_path);
+    fs::create_symlink(target, log_path);
+    log_write(LOG_GAME, LOG_ERROR, "through the link");
+    EXPECT_EQ(read_file(target), "theirs\n");
+    fs::remove(log_path);
+    log_write(LOG_GAME, LOG_ERROR, "after");
+    EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] after"}));
+}
+
 // --- names and levels ----------------------------------------------------------------------
 
 TEST(LogNames, CategoryNamesNeedExactlyOneFreeBitAndLevelNamesAreExact) {

@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "platform/log.h"
 #include "platform/store.h"
 #include "systems/system.h"
@@ -27,6 +30,38 @@ inline ::testing::AssertionResult open_generated_store() {
     store_set_path(GENERATED_STORE_PATH);
     if (store_open() != RES_OK)
         return ::testing::AssertionFailure() << GENERATED_STORE_PATH << " missing: the build makes it";
+    return ::testing::AssertionSuccess();
+}
+
+// A copy of the generated store at `path` with one byte of an asset's body changed (the middle
+// byte, xor 0x5a): the table stays whole, so the store opens and only a reader of that asset finds
+// the damage.
+inline ::testing::AssertionResult write_store_with_damaged_asset(const std::string &path, const char *asset_path) {
+    std::ifstream in(GENERATED_STORE_PATH, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return ::testing::AssertionFailure() << GENERATED_STORE_PATH << " missing: the build makes it";
+    Store table;
+    {
+        std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const Result parsed = fd >= 0 ? store_parse_header(&table, fd) : RES_OPEN_FAILED;
+        if (fd >= 0) ::close(fd);
+        if (parsed != RES_OK) return ::testing::AssertionFailure() << "the copy's table did not read (" << int(parsed) << ")";
+    }
+    const StoreEntry *entry = store_find(&table, asset_path);
+    if (!entry || entry->size == 0) return ::testing::AssertionFailure() << "no entry for " << asset_path;
+    bytes[entry->offset + entry->size / 2] ^= 0x5a;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) return ::testing::AssertionFailure() << "could not write " << path;
+    return ::testing::AssertionSuccess();
+}
+
+// Opens the store at `path` in place of whatever store was open.
+inline ::testing::AssertionResult open_store_at(const std::string &path) {
+    store_shutdown();
+    store_set_path(path.c_str());
+    if (Result r = store_open(); r != RES_OK) return ::testing::AssertionFailure() << path << " did not open (" << int(r) << ")";
     return ::testing::AssertionSuccess();
 }
 

@@ -65,7 +65,11 @@ public:
     GameWindow(const GameWindow &) = delete;
     GameWindow &operator=(const GameWindow &) = delete;
 
-    // Starts the program over the generated store; false when it or its window did not come.
+    // The store the next start() runs over, in place of the generated one.
+    void use_store(std::string path) { store_path_ = std::move(path); }
+
+    // Starts the program over the generated store (or the one use_store named); false when it or
+    // its window did not come.
     bool start(const std::string &log_name) {
         log_path_ = dir_ + "/" + log_name;
         std::filesystem::remove(log_path_);
@@ -80,7 +84,7 @@ public:
         if (!seeded) options.environment.push_back("ASTROVANE_RANDOM_SEED=" + std::string(ROAD_SEED));
         options.environment.insert(options.environment.end(), extra_env_.begin(), extra_env_.end());
         pid_ = start_program(ASTROVANE_BINARY_DIR "/astrovane",
-                             {"--store-path", ASTROVANE_BINARY_DIR "/store.dat", "--log-path", log_path_}, options,
+                             {"--store-path", store_path_, "--log-path", log_path_}, options,
                              &out_fd_, &err_fd_);
         if (pid_ <= 0) return false;
         window_ = wait_for_game_window(display_);
@@ -448,6 +452,7 @@ private:
     int step_number_ = 0;
     bool failure_kept_ = false;
     std::string dir_, save_home_, log_path_, window_;
+    std::string store_path_ = ASTROVANE_BINARY_DIR "/store.dat";
     std::vector<std::string> extra_env_;
     pid_t pid_ = -1;
     int   out_fd_ = -1, err_fd_ = -1;

@@ -35,6 +35,9 @@ inline void remove_at_exit() {
 
 }  // namespace own_folders_detail
 
+// Removes the folder now, for a process that leaves through _exit (which runs no exit handler).
+inline void own_folders_remove() { own_folders_detail::remove_at_exit(); }
+
 // The folder the process made as it started; empty when it made none.
 inline const std::string &own_folders_root() { return own_folders_detail::root(); }
 

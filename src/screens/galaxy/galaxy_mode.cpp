@@ -27,6 +27,7 @@
 #include "screens/galaxy/galaxy_services.h"
 #include "screens/galaxy/status_bar.h"
 #include "screens/galaxy/turn_progress.h"
+#include "screens/saves/save_screen.h"
 #include "screens/title/game_menu.h"
 #include "screens/title/help_window.h"
 #include "ui/app_mode.h"
@@ -403,24 +404,30 @@ void galaxy_mode_update(int32_t dt) {
 
 void galaxy_show_autosave_failure(Game *game) {
     if (!game || game->autosave_failure == 0) return;
-    const int32_t code = game->autosave_failure;
-    game->autosave_failure = 0;
+    game->autosave_failure = 0;   // its code is in the log; the player is told in words
     if (Control *old = game_find_control(game, GALAXY_ID_SAVE_NOTICE)) control_remove(old);
     Control *notice = panel_create(0, 0, 40, 0, 0);
     if (!notice) return;
     game_popup_look(notice);
     Control *title = text_label_create_plain(6, 240, 0, 0, "Autosave failed");
-    Control *line = text_label_create(2, 230, 230, 230, "The game could not be written to disk (%i).", int(code));
+    Control *line = text_label_create_plain(2, 230, 230, 230, SAVE_FAILED_LINE);
+    Control *detail = text_label_create_plain(2, 230, 230, 230, SAVE_FAILED_DETAIL);
+    int y = 8;
     if (title) {
         colour_fade_start(text_label_colour(title), 240, 0, 0, 150, 40, 40, 280, 0,
                           COLOUR_FADE_MODE_REPEAT | COLOUR_FADE_MODE_BOUNCE);
-        panel_add_child(notice, 10, 8, 0, 1, title);
+        panel_add_child(notice, 10, y, 0, 1, title);
+        y += title->h + 4;
     }
-    if (line) panel_add_child(notice, 10, 12 + (title ? title->h : 0), 0, 1, line);
+    if (line) {
+        panel_add_child(notice, 10, y, 0, 1, line);
+        y += line->h;
+    }
+    if (detail) panel_add_child(notice, 10, y, 0, 1, detail);
     panel_relayout(notice);
     panel_grow(notice, 10, 8);
     notice->on_click = close_save_notice;
-    for (Control *label : {title, line})
+    for (Control *label : {title, line, detail})
         if (label) label->on_click = close_save_notice;
     game_add_control(game, ui_screen_width() / 2 - notice->w / 2, 40, GALAXY_ID_SAVE_NOTICE, 0, notice);
     control_set_layer(notice, BUSY_LAYER);

@@ -318,9 +318,9 @@ void save_screen_save(Control *screen) {
             panel_set_background(replacement, true);
             colour_fade_set(panel_border_colour(replacement), 200, 200, 48);
             colour_fade_set(panel_background_colour(replacement), 0, 48, 0);
-            if (Control *l = text_label_create_plain(2, 230, 30, 0, "Hard drive write failed."))
+            if (Control *l = text_label_create_plain(2, 230, 30, 0, SAVE_FAILED_LINE))
                 panel_add_child(replacement, 4, 4, 0, 1, l);
-            if (Control *l = text_label_create_plain(2, 230, 30, 0, "System error - unable to save."))
+            if (Control *l = text_label_create_plain(2, 230, 30, 0, SAVE_FAILED_DETAIL))
                 panel_add_child(replacement, 4, 16, 0, 1, l);
             control_set_size(replacement, SAVE_ROW_WIDTH, old->h);
         }

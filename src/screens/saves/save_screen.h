@@ -14,6 +14,11 @@
 #include "screens/saves/save_list.h"
 #include "ui/control.h"
 
+// The two lines a save that could not be written is told in: here in place of its row, and in the
+// galaxy's notice of a failed autosave. The code itself goes to the log.
+constexpr const char *SAVE_FAILED_LINE   = "Hard drive write failed.";
+constexpr const char *SAVE_FAILED_DETAIL = "System error - unable to save.";
+
 constexpr int SAVE_SCREEN_BUTTONS_ID    = 100001;
 constexpr int SAVE_SCREEN_ENTRY_ID      = 100003;
 constexpr int SAVE_SCREEN_SAVE_ID       = 100004;

@@ -9,6 +9,7 @@
 #include "game/prefs.h"
 #include "platform/colour_fade.h"
 #include "platform/image_ids.h"
+#include "platform/input.h"
 #include "platform/list.h"
 #include "platform/log.h"
 #include "screens/saves/load_screen.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int BUTTON_FONT = 6;
 constexpr int MARGIN = 6;
+constexpr int KEY_ENTER = 13;
 
 struct MenuButton {
     uint32_t    bit;
@@ -74,6 +76,9 @@ Control *open_subpanel(Control *menu, int32_t sub_dialog) {
         panel_add_child(menu, 0, 0, GAME_MENU_SUBPANEL_ID, 0, sub);
         control_set_user_data(sub, menu, nullptr);
     }
+    // A message's Escape stays with the message: the next sub-screen has keys of its own.
+    control_set_hotkey(sub, 0);
+    control_set_callback(sub, CONTROL_ON_KEY, nullptr);
     return sub;
 }
 
@@ -157,12 +162,15 @@ void game_menu_show_error(Control *menu, const char *text) {
     if (GameMenuState *state = game_menu_state(menu)) state->load_held = 1;   // its OK is the way on
     panel_remove_children(sub);
     Control *label = text_label_create_plain(2, 240, 0, 0, text);
-    Control *ok = image_button_create(IMAGE_OK, BUTTON_FONT, "OK", game_menu_call_load_failed, 0, menu);
+    Control *ok = image_button_create(IMAGE_OK, BUTTON_FONT, "OK", game_menu_call_load_failed, KEY_ENTER, menu);
     if (!label || !ok) {
         control_destroy(label);
         control_destroy(ok);
         return;
     }
+    // Escape answers the message as its OK does (the sub-panel's user data is the menu too).
+    control_set_hotkey(sub, INPUT_KEY_ESCAPE);
+    control_set_callback(sub, CONTROL_ON_KEY, game_menu_call_load_failed);
     // Pulses between (240, 0, 0) and (150, 40, 40): red every 3 ms down, green and blue every 7 ms up.
     colour_fade_start(text_label_colour(label), 240, 0, 0, 150, 40, 40, 280, 0,
                       COLOUR_FADE_MODE_REPEAT | COLOUR_FADE_MODE_BOUNCE);

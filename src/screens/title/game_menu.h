@@ -75,7 +75,7 @@ bool game_menu_show_load_error(Control *menu);
 // it (help, Escape, another list) without running the on load failed slot.
 bool game_menu_holds_load(Control *menu);
 // A message sub-screen in the menu: the text pulsing red and an "OK" that calls the owner's
-// on load failed slot (as the load screen's error view does).
+// on load failed slot (as the load screen's error view does). Enter and Escape answer it as OK does.
 void game_menu_show_error(Control *menu, const char *text);
 
 // Button handlers (the menu panel is the button's user data).

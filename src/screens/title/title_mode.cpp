@@ -629,10 +629,9 @@ int title_galaxy_load_thread(void *) {
         clear(TITLE_GENERATE);
         if (r != RES_OK) log_write(LOG_GAME, LOG_ERROR, "New game generation failed (%i)", int(r));
     }
-    if (r == RES_OK) {
-        r = sound_load_id(SOUND_MUSIC_GALAXY);
-        if (r != RES_OK) log_write(LOG_GAME, LOG_ERROR, "Failed to load galaxy music (%i)", int(r));
-    }
+    // The galaxy plays without its music: a track the store cannot give was named in the log by the
+    // sound loader, once, and stays silent. Only the game itself can fail the start.
+    if (r == RES_OK) (void)sound_load_id(SOUND_MUSIC_GALAXY);
     if (r == RES_OK) {
         factory_acquire_group_all(FACTORY_GROUP_FRAMES);
         if (Result resolved = factory_resolve_load_groups(); resolved != RES_OK)

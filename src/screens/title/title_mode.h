@@ -5,7 +5,8 @@
 //    entries paint the title background at once. The title game menu shows from the start.
 //  - Leaving for a game: the menu flashes away, the music fades, the screen is wiped in vertical
 //    stripes to the transition background, the galaxy load thread generates the new game (or just
-//    loads what the galaxy screen needs after a load) while "Loading..." pulses, then a second wipe
+//    loads what the galaxy screen needs after a load; music the store cannot give stays silent and
+//    fails nothing) while "Loading..." pulses, then a second wipe
 //    to the galaxy background and the galaxy mode is requested. A failed galaxy load returns to the
 //    title with a fresh menu that says "Error loading game", or "Error starting new game" when a new
 //    game was asked for; either way the request is over, and the next Start or Load begins afresh.

@@ -132,6 +132,25 @@ TEST_F(GalaxyTurnWorkers, AnAutosaveThatFailsIsToldOnScreenAndTheNoticeClosesOnA
     EXPECT_EQ(game_find_control(game, GALAXY_ID_SAVE_NOTICE), nullptr);
 }
 
+// The notice tells the failure in the words a failed save is told in on the save screen; its code
+// is for the log, not for the player.
+TEST_F(GalaxyTurnWorkers, AFailedAutosaveIsToldInWordsAndItsCodeOnlyInTheLog) {
+    LogFileCatcher log(fresh_test_dir("galaxy-autosave-words"), LOG_DEBUG);
+    ASSERT_EQ(write_file_bytes(saves->folder().c_str(), "x", 1), RES_OK);
+    game->autosave_countdown = 1;
+    held.install();
+    next_turn();
+    held.open();
+    ASSERT_TRUE(run_until_day_ends(0));
+    frames(3);
+    Control *notice = game_find_control(game, GALAXY_ID_SAVE_NOTICE);
+    ASSERT_NE(notice, nullptr);
+    const std::string told = title_test::texts_of(notice);
+    EXPECT_EQ(told, "Autosave failed Hard drive write failed. System error - unable to save.");
+    EXPECT_EQ(told.find_first_of("0123456789"), std::string::npos) << "no code on screen: " << told;
+    EXPECT_NE(log.text().find("Failed to create game save directory ("), std::string::npos) << log.text();
+}
+
 TEST_F(GalaxyTurnWorkers, WithoutAThreadTheComputerPlayersThinkOnTheGameThreadAndTheDayCompletes) {
     LogFileCatcher log(fresh_test_dir("galaxy-turn-inline"), LOG_DEBUG2);
     galaxy_set_thread_creator(no_thread);

@@ -187,6 +187,36 @@ TEST_F(TitleMode, RecordsKeptAsideAreToldOnceInTheMenu) {
     EXPECT_EQ(panel_find_child(menu(), GAME_MENU_SUBPANEL_ID), nullptr) << "once only";
 }
 
+// The menu's messages answer the keyboard as its other notices do: Enter and Escape are its OK.
+TEST_F(TitleMode, EnterOrEscapeAnswerTheMenusMessagesAsTheirOkDoes) {
+    const struct {
+        int key;
+        const char *name;
+    } keys[] = {{13, "Enter"}, {INPUT_KEY_ESCAPE, "Escape"}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        game()->records_kept_as = "records.dat.bad";
+        enter_again();
+        Control *message = panel_find_child(menu(), GAME_MENU_SUBPANEL_ID);
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(title_test::texts_of(message), "Player records could not be read - kept as \"records.dat.bad\"");
+        title.frames(30);   // the menu has flashed in
+        title.press(k.key);
+        EXPECT_EQ(panel_find_child(menu(), GAME_MENU_SUBPANEL_ID), nullptr) << "the menu is back";
+        EXPECT_EQ(title_test::column_buttons(menu()).size(), 6u);
+        EXPECT_FALSE(game_menu_holds_load(menu()));
+
+        title_on_load_requested(menu());   // nothing is pending: "Error loading game"
+        title.frames(60);
+        message = panel_find_child(menu(), GAME_MENU_SUBPANEL_ID);
+        ASSERT_NE(message, nullptr);
+        ASSERT_EQ(title_test::texts_of(message), TITLE_ERROR_LOADING);
+        title.press(k.key);
+        EXPECT_EQ(panel_find_child(menu(), GAME_MENU_SUBPANEL_ID), nullptr) << "the menu is back";
+        EXPECT_EQ(title_test::column_buttons(menu()).size(), 6u);
+    }
+}
+
 TEST_F(TitleMode, SlashOpensHelpOnlyWhileTheMenuShowsAndTheMenuWaitsForHelpToClose) {
     TitleDriver::enter();
     title.press(TITLE_HELP_KEY);
@@ -419,6 +449,44 @@ TEST_F(TitleGalaxyLoad, AFailedLoadComesBackToTheTitleWithAFreshMenuThatSaysSo) 
     ASSERT_NO_FATAL_FAILURE(start_with({human, computers[0]}));
     EXPECT_EQ(step(), TITLE_LEAVE_FLASH) << "the next try starts from the beginning";
     EXPECT_TRUE(flags() & TITLE_LEAVING);
+}
+
+// A store whose galaxy music fails its page check: the track is named once in the log and stays
+// silent, and neither a new game nor a load is refused for it.
+TEST_F(TitleGalaxyLoad, ADamagedGalaxyMusicIsNamedOnceAndNeitherANewGameNorALoadWaitsForIt) {
+    const std::string damaged = saves->root() + "/damaged_music.dat";
+    ASSERT_TRUE(write_store_with_damaged_asset(damaged, "sound/014.ogg"));
+    struct StoreBack {
+        ~StoreBack() { (void)open_generated_store(); }
+    } store_back;
+    ASSERT_TRUE(open_store_at(damaged));
+
+    TitleDriver::enter();
+    ASSERT_NO_FATAL_FAILURE(start_with({human, computers[0]}));
+    ASSERT_TRUE(title.run_until([] {
+        wait_for_the_load_thread();
+        return app_mode_current_id() == APP_MODE_GALAXY || !(flags() & TITLE_LEAVING);
+    }));
+    ASSERT_EQ(app_mode_current_id(), APP_MODE_GALAXY) << log->text();
+    game->turn_counter = 5;
+    const std::string saved = saves->root() + "/kept.sav";
+    ASSERT_EQ(game_save(game, saved.c_str(), "kept", 0, nullptr), RES_OK);
+
+    TitleDriver::enter();
+    game_prepare_load(game, saved.c_str());
+    title_on_load_requested(TitleDriver::find(TITLE_ID_MENU));
+    ASSERT_TRUE(title.run_until([] {
+        wait_for_the_load_thread();
+        Control *menu = TitleDriver::find(TITLE_ID_MENU);
+        return app_mode_current_id() == APP_MODE_GALAXY || (menu && game_menu_holds_load(menu));
+    }));
+    ASSERT_EQ(app_mode_current_id(), APP_MODE_GALAXY) << log->text();
+    EXPECT_EQ(game->turn_counter, 5) << "the saved game";
+
+    const LogLines lines(log->text());
+    EXPECT_EQ(lines.naming("sound/014.ogg"), 1) << log->text();
+    EXPECT_EQ(lines.naming("Failed to initiate new game"), 0);
+    EXPECT_EQ(lines.naming("Failed to load the chosen game"), 0);
 }
 
 // A galaxy load thread that cannot start ends the new game it was asked for: the menu names the
