@@ -28,10 +28,10 @@
 //    gives back apart from the rest.
 //  - The allocator keeps one arena for all threads. With its default of an arena per thread that
 //    allocates at once, a block freed by another thread stays in that thread's arena, where the
-//    free pages it shares with live blocks cannot be handed back: over fifteen minutes resident
-//    memory then rose 4 to 15 % from one run to the next while the heap in use rose 1 to 5 %,
-//    and with one arena it rose with the heap (under 4 %). What the soak watches is what the game
-//    holds, not how the allocator spread it over the threads' arenas (bounded by their count).
+//    free pages it shares with live blocks cannot be handed back, so resident memory wanders from
+//    one run to the next far more than the heap in use; with one arena it follows the heap. What
+//    the soak watches is what the game holds, not how the allocator spread it over the threads'
+//    arenas (bounded by their count).
 //  - Exits 1 when resident memory (taken once the allocator has given back the free pages it
 //    held), less what the game's state gained, grew more than 10 % from the start figure to the
 //    end; when the heap outside the game's state did; when a save, load or new game failed; or
