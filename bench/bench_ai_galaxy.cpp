@@ -1,18 +1,23 @@
-// The computer players' galaxy commands on a late game of the largest galaxy. The game is played
-// once through the headless driver (four computer players, the AI on) and saved on the first day
-// the computer players hold at least the benchmark's number of ships (half the late size, and the
-// late size of 200). Each iteration loads that save (not timed), seeds the quick generator alike
-// and plays DAYS_TIMED days, timing each day's commands of the four computer players (the day
-// step the galaxy screen runs, with its index of objects by id); the iteration's time is its
-// longest day. The counters give the longest and mean day over all iterations (wall clock, and
-// the thread's processor time), the ships and the day the save was made. A day lasts one second
-// at the default speed; its commands should take under 50 ms. The rules fix the ship search's work:
-// min(600 + 48 x ships, 4,096) passes a player, each joining every ship, so below the cap twice the
-// ships make about three times the joins. The counters also give the joins the rules ask of a day
-// (counted from the living ships, an upper bound: locked and held ships are not drawn) and the
-// processor time per join, which should not grow with the ships. A load lays the records out
-// afresh; in a game played on for years without one they lie scattered, and the same days cost
-// more: the study tool times those.
+// The computer players' galaxy commands on a late game of the largest galaxy, at 100 and at 200
+// ships. The game is played through the headless driver (four computer players, the AI on) until
+// the computer players hold 100 ships or LATE_GAME_DAYS have passed (a game won before that goes
+// back to its last autosave). Since they fight and take each other's starbases, a game seldom
+// grows so large by itself: their shipyards' work is then done for them (bench_fleets.h) until
+// they hold 100 ships, and the game is saved; then up to 200, and saved again. The two saves are
+// the same galaxy on the same day, the second with twice the ships.
+// Each iteration loads a save (not timed), seeds the quick generator alike and plays DAYS_TIMED
+// days, timing each day's commands of the four computer players (the day step the galaxy screen
+// runs, with its index of objects by id); the iteration's time is its longest day. The counters
+// give the longest and mean day over all iterations (wall clock, and the thread's processor
+// time), the ships of the save, how many of them were added, and its turn. The commands run on a
+// worker while the galaxy screen keeps drawing its 20 ms frames, but the day waits for them: a
+// day lasts one second at the default speed, and its commands should take under 50 ms.
+// The rules fix the ship search's work: min(600 + 48 x ships, 4,096) passes a player, each joining
+// every ship, so below the cap twice the ships make about three times the joins. The counters also
+// give the joins the rules ask of a day (counted from the living ships, an upper bound: locked and
+// held ships are not drawn) and the processor time per join, which should not grow with the ships.
+// A load lays the records out afresh; in a game played on for years without one they lie
+// scattered, and the same days cost more: the study tool times those.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 
 #include "ai/ai_assign.h"
 #include "ai/ai_player.h"
+#include "bench_fleets.h"
 #include "bench_model.h"
 #include "game/galaxy_day.h"
 #include "game/game.h"
@@ -36,9 +42,9 @@
 namespace {
 
 constexpr int32_t LARGEST_GALAXY = 4;
-constexpr uint32_t LATE_GAME_SEED = 15;   // the longest game: 100 ships on day 473, 200 on day 1,402
+constexpr uint32_t LATE_GAME_SEED = 15;
 constexpr int32_t LATE_SHIPS = 200;
-constexpr int32_t DAY_CAP = 3000;   // days played at most to reach the late size
+constexpr int32_t LATE_GAME_DAYS = 400;   // days played at most before the shipyards are helped
 constexpr int32_t DAYS_TIMED = 10;
 
 // The thread's processor time: on a shared machine the wall clock also counts other programs' turns.
@@ -60,20 +66,12 @@ int64_t search_joins(const Game *game) {
     return joins;
 }
 
-int32_t computer_ships(const Game *game) {
-    int32_t ships = 0;
-    for (Player *p : game->players->items) {
-        if (!p) break;
-        if (p->kind == PLAYER_KIND_COMPUTER && p->galaxy_ai) ships += player_count_living_objects(p);
-    }
-    return ships;
-}
-
-// The saves, made once for every size: size -> path (empty when the game never grew so large).
+// The saves, made once for every size: size -> path (none when the game could not be made to hold
+// so many ships).
 struct LateGames {
     std::string folder;
     std::map<int32_t, std::string> saves;
-    std::map<int32_t, int32_t> days, ships;
+    std::map<int32_t, int32_t> turns, ships, added;
     Game *game = nullptr;
     bool ready = false;
     ~LateGames() {
@@ -96,17 +94,23 @@ LateGames &late_games() {
     options.computer_players = HEADLESS_MAX_COMPUTERS;
     options.setup.star_density = LARGEST_GALAXY;
     if (headless_new_game(g.game, options) != RES_OK) return g;
-    for (int32_t day = 1; day <= DAY_CAP && g.game->winner_id == 0 && g.saves.size() < 2; ++day) {
+    for (int32_t day = 0; day < LATE_GAME_DAYS && g.game->winner_id == 0; ++day) {
+        if (bench_computer_ships(g.game) >= LATE_SHIPS / 2) break;
         headless_advance_day(g.game, options);
-        const int32_t ships = computer_ships(g.game);
-        for (const int32_t size : {LATE_SHIPS / 2, LATE_SHIPS}) {
-            if (ships < size || g.saves.count(size)) continue;
-            const std::string path = g.folder + "/late-" + std::to_string(size) + ".sav";
-            if (game_save(g.game, path.c_str(), "late", 0, nullptr) != RES_OK) continue;
-            g.saves[size] = path;
-            g.days[size] = day;
-            g.ships[size] = ships;
-        }
+    }
+    // A won game has no days left to time; its last autosave, at most two weeks before, has.
+    if (g.game->winner_id != 0 && game_load_file(g.game, game_save_path(SAVE_AUTOSAVE_NAME).c_str(), 0) != RES_OK)
+        return g;
+    const int32_t grown = bench_computer_ships(g.game);
+    for (const int32_t size : {LATE_SHIPS / 2, LATE_SHIPS}) {
+        const int32_t ships = bench_fleets_fill(g.game, size);
+        if (ships < size) return g;
+        const std::string path = g.folder + "/late-" + std::to_string(size) + ".sav";
+        if (game_save(g.game, path.c_str(), "late", 0, nullptr) != RES_OK) return g;
+        g.saves[size] = path;
+        g.turns[size] = g.game->turn_counter;
+        g.ships[size] = ships;
+        g.added[size] = std::max(0, ships - grown);
     }
     return g;
 }
@@ -115,7 +119,7 @@ void AiGalaxyCommandsOfADay(benchmark::State &state) {
     LateGames &g = late_games();
     const int32_t size = int32_t(state.range(0));
     if (!g.game || !g.saves.count(size)) {
-        state.SkipWithError("the game never held so many ships");
+        state.SkipWithError("the game could not be made to hold so many ships");
         return;
     }
     HeadlessOptions options;
@@ -149,7 +153,8 @@ void AiGalaxyCommandsOfADay(benchmark::State &state) {
         state.SetIterationTime(iteration_longest / 1000.0);
     }
     state.counters["ships"] = double(g.ships[size]);
-    state.counters["day_saved"] = double(g.days[size]);
+    state.counters["turn_saved"] = double(g.turns[size]);
+    state.counters["ships_added"] = double(g.added[size]);
     state.counters["longest_ms"] = longest;
     state.counters["mean_ms"] = days ? total / double(days) : 0.0;
     state.counters["longest_cpu_ms"] = longest_cpu;

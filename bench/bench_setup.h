@@ -44,7 +44,7 @@ enum BenchFailure : int {
     BENCH_FAIL_OWN,       // the first reason of a benchmark file's own
 };
 
-constexpr int32_t  BENCH_LATE_GAME_DAYS = 150;   // as the computer players' own benchmark plays it
+constexpr int32_t  BENCH_LATE_GAME_DAYS = 150;   // the late game the screen and memory benchmarks show
 constexpr uint32_t BENCH_GALAXY_SEED = 4242;
 constexpr uint32_t BENCH_BATTLE_SEED = 5150;
 constexpr int      BENCH_SHIPS_PER_SIDE = 10;

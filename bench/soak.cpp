@@ -28,10 +28,10 @@
 //    gives back apart from the rest.
 //  - The allocator keeps one arena for all threads. With its default of an arena per thread that
 //    allocates at once, a block freed by another thread stays in that thread's arena, where the
-//    free pages it shares with live blocks cannot be handed back: over fifteen minutes resident
-//    memory then rose 4 to 15 % from one run to the next while the heap in use rose 1 to 5 %,
-//    and with one arena it rose with the heap (under 4 %). What the soak watches is what the game
-//    holds, not how the allocator spread it over the threads' arenas (bounded by their count).
+//    free pages it shares with live blocks cannot be handed back, so resident memory wanders from
+//    one run to the next far more than the heap in use; with one arena it follows the heap. What
+//    the soak watches is what the game holds, not how the allocator spread it over the threads'
+//    arenas (bounded by their count).
 //  - Its saves and its log live in its own folder under the system's temporary folder, which goes
 //    however the run ends: after the minutes asked for, on a failure, or on Ctrl+C or SIGTERM
 //    (which end the run at the next frame of the main loop, with its report).

@@ -28,9 +28,9 @@ run_one() {
     fi
     local dirs=("$out/corpus/$name" "$out/seeds/$name")
     [ -d "$src/corpus/$name" ] && dirs+=("$src/corpus/$name")
-    # An input counts as hung after 10 s: the largest seed, a whole save of a long game (477 kB),
-    # takes 0.95 s alone in the sanitizer build and more beside seven other targets, and a 1 s limit
-    # made it a finding.
+    # An input counts as hung after 10 s: the largest seed, a whole save of a long game, takes the
+    # better part of a second alone in the sanitizer build and more beside other targets, so a
+    # limit of a second would report it as a finding.
     "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=1024 -print_final_stats=1 \
         -artifact_prefix="$out/artifacts/$name/" "${dirs[@]}" > "$out/$name.log" 2>&1
     echo $? > "$out/$name.rc"

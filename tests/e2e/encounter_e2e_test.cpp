@@ -198,8 +198,9 @@ TEST_F(EncounterEndToEnd, HomeFleetAtARivalSectorEngagesFightsAndTheSummaryLeads
     // The battle, fought from the screen as a player fights it (battle_reading.h): each time one of
     // the player's ships acts, a shot through its weapon row's button at an enemy in reach, else a
     // move toward the nearest enemy with its preview, and 'e' to end the turn, up to the summary.
-    // The fleet closes from some 900 pixels away in 20 to 24 of its turns: 400 s alone, and past
-    // 720 s beside two loaded road runs and a CI run. Twenty minutes is the hang guard.
+    // The fleet closes from some 900 pixels away in 20 to 24 of its turns, each played through the
+    // screen, so the battle takes minutes, and many more on a busy machine. Twenty minutes is the
+    // hang guard.
     const auto fight_began = std::chrono::steady_clock::now();
     const galaxy_road::BattleRun battle = galaxy_road::fight_battle(
         display, game, dir, ENCOUNTER_ROAD, colours, {"07_unit_status_panel", "08_move_preview", "09_hit_popup"}, 1200);

@@ -17,13 +17,13 @@ struct ProgramOptions {
     std::vector<std::string> unset;            // names removed from ours
     int                      signal_after_ms = -1;   // send `signal_to_send` after this long
     // With signal_after_ms: the wait starts once this file holds this text (the program is up to
-    // that point however slowly it starts), or once the program has ended, or at log_wait_ms. A
-    // start-up under ThreadSanitizer on a loaded machine has taken over 20 s to reach the title.
+    // that point however slowly it starts), or once the program has ended, or at log_wait_ms: a
+    // start-up under ThreadSanitizer on a loaded machine is slow to reach the title.
     std::string              signal_after_log_path, signal_after_log_text;
     int                      log_wait_ms = 300000;
     int                      signal_to_send = 15;
     // Then SIGKILL: a hang guard, never a judge of speed (a start-up under a sanitizer on a loaded
-    // machine has taken over 20 s).
+    // machine is many times slower than an ordinary one).
     int                      timeout_ms = 300000;
 };
 
