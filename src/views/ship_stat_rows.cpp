@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "platform/colour_fade.h"
+#include "platform/str.h"
 #include "ui/game_controls.h"
 #include "ui/image_control.h"
 #include "ui/panel.h"
@@ -67,12 +69,18 @@ Ship *panel_ship(Control *panel) { return panel ? ship_of(static_cast<GameObject
 
 bool has_commander(const Ship *ship) { return ship->pilot_id != 0; }
 
-// The row's figures as the ship stands: a crew row without commander and the MP row of an
-// immobile hull are empty.
+// Crew left aboard when its officer went (what the officer's next post had no room for).
+bool idle_crew_aboard(const Ship *ship) { return !has_commander(ship) && ship->crew > 0; }
+
+// The row's figures as the ship stands: the MP row of an immobile hull is empty, and so is the
+// crew row of a ship without commander unless crew stayed aboard: that crew shows, beside an
+// inactive icon, so that it is not taken for lost.
 BarFigures figures(const Ship *ship, int row) {
     switch (row) {
     case ROW_ARMOR: return {ship->armour, ship->max_armour, false};
-    case ROW_CREW: return has_commander(ship) ? BarFigures{ship->crew, ship->max_crew, false} : BarFigures{0, 1, true};
+    case ROW_CREW:
+        return has_commander(ship) || idle_crew_aboard(ship) ? BarFigures{ship->crew, ship->max_crew, false}
+                                                              : BarFigures{0, 1, true};
     case ROW_MP:
         return (ship->hull_flags & HULL_FLAG_IMMOBILE) ? BarFigures{0, 1, true}
                                                         : BarFigures{ship->mp, ship->max_mp, false};
@@ -165,6 +173,7 @@ void ship_stat_rows_build(Control *panel, GameObject *obj, uint32_t hull_flags, 
         panel_set_background(row, true);
         if (ColourFade *bg = panel_background_colour(row)) colour_fade_set(bg, 2, 2, 2);
         panel_of(row)->value = k;
+        control_set_user_data(row, obj, nullptr);   // for the popup; held by the ship panel as the block is
         row->dwell_delay = row->dwell_left = HOVER_DELAY_MS;
         row->on_dwell = ship_stat_row_hint_show;
         row->on_hover_leave = ship_stat_row_hint_hide;
@@ -226,13 +235,19 @@ void ship_stat_row_hint_show(Control *row) {
         "The ship's structural integrity rating, indicating the amount of damage it can sustain before being "
         "destroyed.",
         "The number of crew on board the ship, providing an increase to maximum AP of one for every %i crew "
-        "members. A ship cannot carry crew unless it is commanded by an officer.",
+        "members. ",
         "Movement points, used for propulsion during combat. Higher rated engines provide more movement.",
         "Action points, expended during combat to perform actions on the ship's turn. AP can be increased by "
         "assigning an officer and crew.",
     };
-    char text[320];
-    std::snprintf(text, sizeof text, TEXTS[p->value], CREW_PER_AP);
+    std::string text = str_format(TEXTS[p->value], CREW_PER_AP);
+    if (p->value == ROW_CREW) {
+        // Crew left aboard a ship without commander is named, where the rule alone would deny it.
+        const Ship *ship = ship_of(static_cast<GameObject *>(row->user_data));
+        text += ship && idle_crew_aboard(ship)
+                    ? str_format("%i crew aboard; they cannot serve until an officer commands the ship.", ship->crew)
+                    : std::string("A ship cannot carry crew unless it is commanded by an officer.");
+    }
 
     Control *popup = panel_create_empty();
     if (!popup) return;
@@ -240,7 +255,7 @@ void ship_stat_row_hint_show(Control *row) {
                                      text_label_create_plain(FONT_TITLE, 0, 230, 0, kind.title));
     const int text_y = HINT_Y + (title ? title->h : 0) + HINT_TEXT_GAP;
     panel_add_child(popup, HINT_X, text_y, SHIP_STAT_HINT_TEXT, 0,
-                    ui_tile_create(text, FONT_TEXT, HINT_TEXT_WIDTH, 0, 230, 230, 230, 0));
+                    ui_tile_create(text.c_str(), FONT_TEXT, HINT_TEXT_WIDTH, 0, 230, 230, 230, 0));
     fit_panel(popup, HINT_PAD_W, HINT_PAD_H);
     if (game_open_popup(views_detail::root(), popup, row, PLACE_BESIDE) != RES_OK) control_remove(popup);
 }

@@ -5,8 +5,10 @@
 // values, or are set at once when the ship's maximum changed, instead of the block being rebuilt.
 //  - The block is a panel whose user data is the ship (not held: the ship panel that owns the block
 //    holds the ship) and whose widget state is a ShipStatRowsState.
-//  - A value above its maximum shows a full bar captioned with the value alone; a crew row without
-//    commander, and the MP row of an immobile hull, show an empty bar without caption.
+//  - A value above its maximum shows a full bar captioned with the value alone; the MP row of an
+//    immobile hull, and the crew row of a ship with neither commander nor crew, show an empty bar
+//    without caption. Crew left aboard a ship without commander shows, with an inactive icon, and
+//    the row's popup says it cannot serve until an officer commands the ship.
 //  - A refresh touches only the rows the block was built with.
 //  - Game thread only.
 #include <cstdint>

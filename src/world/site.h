@@ -280,6 +280,13 @@ void    site_update_crew_state(Site *site);
 void    site_stamp_crew_ok(Site *site);
 void    site_add_crew(Site *site, int32_t n);
 int32_t site_crew_intake_rate(Site *site);   // what the next weekly intake draws from the owner's worlds, plus its bonus
+// Why a starbase's weekly intake figure stands at 0: every cause that holds, as bits; 0 exactly when
+// site_crew_intake_rate is above 0.
+constexpr uint32_t SITE_INTAKE_CREW_SHORT    = 0x1;   // fewer than SITE_CREW_NEEDED crew aboard
+constexpr uint32_t SITE_INTAKE_NO_OWNER      = 0x2;
+constexpr uint32_t SITE_INTAKE_NO_HOME       = 0x4;   // the owner holds no home colony of its own
+constexpr uint32_t SITE_INTAKE_WORLDS_EMPTY  = 0x8;   // the peopled worlds of the owner's sectors have no one left
+uint32_t site_crew_intake_stops(Site *site);
 int32_t site_harvest_amount(Site *site);
 int32_t site_research_rate(Site *site);
 // Recruits of a training site: the first draw when it joins a sector, and a fresh pool for a new

@@ -88,6 +88,13 @@ int32_t intake_before_draw(Site *base, Sector *sector) {
     return saturate_i32(intake);
 }
 
+// What the owner's peopled worlds would give the starbase's next intake, plus the owner's flat bonus.
+int32_t intake_from_worlds(Site *base, const Player *owner) {
+    int32_t intake = intake_before_draw(base, site_find_sector(base));
+    if (base->state & SITE_CONTESTED) intake /= 2;
+    return saturate_add_i32(player_crew_available(owner, intake), owner->bonus[2]);
+}
+
 // A percentage bonus (commander, feature, owner) on an amount: (bonus + 100) percent of it when
 // the bonus is above 0. Both are held at the int32_t limits first, so the product fits 64 bits.
 int64_t with_bonus(int64_t amount, int64_t bonus) {
@@ -660,9 +667,19 @@ int32_t site_crew_intake_rate(Site *site) {
     if (site->state & SITE_CREW_SHORT) return 0;
     Player *owner = object_get_owner(site);
     if (!owner || (owner->flags & PLAYER_FLAG_NO_HOME_COLONY)) return 0;
-    int32_t intake = intake_before_draw(site, site_find_sector(site));
-    if (site->state & SITE_CONTESTED) intake /= 2;
-    return saturate_add_i32(player_crew_available(owner, intake), owner->bonus[2]);
+    return intake_from_worlds(site, owner);
+}
+
+// Each cause is judged on its own, so a starbase short of crew whose owner's worlds are empty as
+// well names both: bringing crew back alone would not start its recruitment.
+uint32_t site_crew_intake_stops(Site *site) {
+    uint32_t stops = 0;
+    if (site->state & SITE_CREW_SHORT) stops |= SITE_INTAKE_CREW_SHORT;
+    Player *owner = object_get_owner(site);
+    if (!owner) return stops | SITE_INTAKE_NO_OWNER;
+    if (owner->flags & PLAYER_FLAG_NO_HOME_COLONY) stops |= SITE_INTAKE_NO_HOME;
+    if (intake_from_worlds(site, owner) <= 0) stops |= SITE_INTAKE_WORLDS_EMPTY;
+    return stops;
 }
 
 int32_t site_harvest_amount(Site *site) {

@@ -7,10 +7,13 @@
 
 #include "../screens/galaxy/panels_test_support.h"
 #include "game/officer.h"
+#include "game/orders.h"
 #include "ui/image_control.h"
+#include "ui/text_block.h"
 #include "ui/text_label.h"
 #include "ui/value_bar.h"
 #include "views/ship_stat_rows.h"
+#include "world/site.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ protected:
         piloted = ours[0];
         bare = ours[1];
         ASSERT_TRUE(piloted->pilot_id && !bare->pilot_id);
+        ship_set_crew(bare, 0);   // commissioned with a full crew; here it stands with neither officer nor crew
     }
     void TearDown() override {
         for (Control *c : held) control_release(c);
@@ -51,6 +55,29 @@ protected:
     }
     static bool grey(Control *panel, int row) {
         return image_of(panel_find_child(panel_find_child(panel, row), SHIP_STAT_ICON))->options & IMG_GREY;
+    }
+    // The hover popup's text of a row, its wrapped lines joined; "" when no popup opened.
+    std::string hint_text(Control *panel, int row, const char *screenshot = nullptr) {
+        int x = 0, y = 0;
+        control_get_screen_position(panel_find_child(panel, row), &x, &y);
+        ui_test::mouse_at(x + 4, y + 4);
+        frames(30);   // past the 475 ms the row waits for
+        Control *popup = find(CONTROL_ID_POPUP);
+        Control *tile = popup ? panel_find_child(popup, SHIP_STAT_HINT_TEXT) : nullptr;
+        std::string text;
+        for (Control *c : tile ? panel_of(tile)->children.items : std::vector<Control *>{})
+            if (c && c->tag == TEXT_BLOCK_LABEL_TAG && text_label_of(c))
+                text += (text.empty() ? "" : " ") + std::string(text_label_of(c)->text);
+        if (screenshot) driver.save_screen(screenshot);   // for review
+        ui_test::mouse_at(2, 760);
+        frames(2);
+        return text;
+    }
+    // The home starbase filled so that only `room` of the crew still fits.
+    Site *starbase_with_room(int32_t room) {
+        Site *base = sector_find_site_of_kind(sector_find(piloted->sector_id), SITE_STARBASE);
+        if (base) site_add_crew(base, base->params.crew_capacity - room - base->crew);
+        return base;
     }
     Officer *new_officer() {
         Officer *o = player_hire_officer(game->ui_player, true, nullptr);
@@ -95,7 +122,9 @@ TEST_F(ShipStatRows, AShipGivenItsFirstCommanderShowsItsRealCrewAtOnce) {
     EXPECT_EQ(caption(panel, SHIP_STAT_ROW_CREW), std::to_string(bare->crew) + "/" + std::to_string(bare->max_crew));
     EXPECT_FALSE(grey(panel, SHIP_STAT_ROW_CREW));
 
-    // The commander leaves: the bar runs down to empty and the icon goes inactive again.
+    // The commander leaves and takes the whole crew along: the bar runs down to empty and the icon
+    // goes inactive again.
+    ship_set_crew(bare, 0);
     ship_set_pilot(bare, nullptr);
     ship_stat_rows_refresh(panel);
     frames(20);
@@ -161,6 +190,55 @@ TEST_F(ShipStatRows, RowsStandInTwoColumnsAndExplainThemselvesOnHover) {
     ui_test::mouse_at(2, 760);
     frames(2);
     EXPECT_EQ(find(CONTROL_ID_POPUP), nullptr) << "leaving the row closes its popup";
+}
+
+// A pilot posted to its starbase takes the crew along only as far as the starbase has room; the
+// rest stays aboard the ship it left, and is shown there.
+TEST_F(ShipStatRows, CrewLeftAboardWithoutCommanderShowsOnTheBarAndItsPopupSaysItCannotServe) {
+    ASSERT_GT(piloted->crew, 40);
+    const int32_t crew = piloted->crew;
+    Control *panel = build(piloted, ALL_ROWS);
+    ui_test::add_top(panel, 300, 200, 50);
+    game_flush_new_controls(game);
+    Site *base = starbase_with_room(crew - 40);
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(order_post_officer(game->ui_player, piloted->pilot, base, false), RES_OK);
+    ASSERT_EQ(piloted->pilot_id, 0u);
+    ASSERT_EQ(piloted->crew, 40);
+
+    ship_stat_rows_refresh(panel);
+    frames(20);
+    EXPECT_EQ(bar_of(panel, SHIP_STAT_ROW_CREW)->value, 40) << "the crew stays on the bar as it leaves its officer";
+    EXPECT_TRUE(grey(panel, SHIP_STAT_ROW_CREW)) << "without commander the crew icon is inactive";
+
+    ship_stat_rows_build(panel, piloted, piloted->hull_flags, ALL_ROWS);
+    EXPECT_EQ(bar_of(panel, SHIP_STAT_ROW_CREW)->value, 40);
+    EXPECT_EQ(caption(panel, SHIP_STAT_ROW_CREW), "40/" + std::to_string(piloted->max_crew));
+    EXPECT_TRUE(grey(panel, SHIP_STAT_ROW_CREW));
+    frames(2);
+    const std::string text = hint_text(panel, SHIP_STAT_ROW_CREW, "ship_stat_rows_crew_without_officer.png");
+    EXPECT_NE(text.find("40 crew aboard; they cannot serve until an officer commands the ship."), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cannot carry crew"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("The number of crew on board the ship", 0), 0u) << text;
+}
+
+TEST_F(ShipStatRows, AShipWithNeitherCommanderNorCrewKeepsTheRuleOfItsPopup) {
+    ASSERT_EQ(bare->crew, 0);
+    Control *panel = build(bare, ALL_ROWS);
+    ui_test::add_top(panel, 300, 200, 50);
+    game_flush_new_controls(game);
+    frames(2);
+    EXPECT_EQ(hint_text(panel, SHIP_STAT_ROW_CREW),
+              "The number of crew on board the ship, providing an increase to maximum AP of one for every 200 crew "
+              "members. A ship cannot carry crew unless it is commanded by an officer.");
+
+    Control *piloted_panel = build(piloted, ALL_ROWS);
+    ui_test::add_top(piloted_panel, 300, 400, 50);
+    game_flush_new_controls(game);
+    frames(2);
+    EXPECT_NE(hint_text(piloted_panel, SHIP_STAT_ROW_CREW).find("A ship cannot carry crew unless"), std::string::npos)
+        << "a commanded ship's crew serves: the rule stands as it is";
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ constexpr int SITE_PANEL_ID_DEFENDERS      = 100030;
 constexpr int SITE_PANEL_ID_BLOCKADE_ICON  = 100031;
 constexpr int SITE_PANEL_ID_BLOCKADE_NOTE  = 100032;
 constexpr int SITE_PANEL_ID_WARNING        = 100033;   // the "Automated defenses detected" box
+// Children of the hover popup of the starbase's "Crew recruitment" row.
+constexpr int SITE_PANEL_ID_HINT_TITLE     = 100034;
+constexpr int SITE_PANEL_ID_HINT_TEXT      = 100035;
 // The "No officers available" popup among the game's top-level controls.
 constexpr int SITE_PANEL_NO_OFFICERS_POPUP = 2841408;
 

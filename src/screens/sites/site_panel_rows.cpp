@@ -48,6 +48,38 @@ void on_defender_pick(Control *list) {
     site_panel_call_slot(panel, SITE_SLOT_PICK_SHIP);
 }
 
+constexpr int HINT_X = 5, HINT_Y = 3, HINT_TEXT_GAP = 11, HINT_TEXT_WIDTH = 256, HINT_PAD_W = 5, HINT_PAD_H = 3;
+constexpr int HOVER_DELAY_MS = 475;
+
+// The recruitment figure explained, and at 0 every reason it stands there.
+std::string recruitment_hint(uint32_t stops) {
+    std::string text = "The crew the starbase takes in each week, up to its crew capacity.";
+    if (stops == 0) return text;
+    text += " None come in while:";
+    if (stops & SITE_INTAKE_NO_OWNER) text += "\n- no corporation commands the starbase";
+    if (stops & SITE_INTAKE_CREW_SHORT)
+        text += str_format("\n- the starbase has fewer than %i crew", int(SITE_CREW_NEEDED));
+    if (stops & SITE_INTAKE_NO_HOME) text += "\n- your corporation holds no home colony";
+    if (stops & SITE_INTAKE_WORLDS_EMPTY) text += "\n- no population is left on the worlds of your sectors";
+    return text;
+}
+
+void recruitment_hint_show(Control *row) {
+    Site *site = static_cast<Site *>(row->user_data);
+    if (!site) return;
+    Control *popup = panel_create_empty();
+    if (!popup) return;
+    Control *title = panel_add_child(popup, HINT_X, HINT_Y, SITE_PANEL_ID_HINT_TITLE, 0,
+                                     text_label_create_plain(1, 0, 230, 0, "Crew recruitment"));
+    panel_add_child(popup, HINT_X, HINT_Y + (title ? title->h : 0) + HINT_TEXT_GAP, SITE_PANEL_ID_HINT_TEXT, 0,
+                    ui_tile_create(recruitment_hint(site_crew_intake_stops(site)).c_str(), 2, HINT_TEXT_WIDTH, 0, 230,
+                                   230, 230, 0));
+    size_to_content(popup, HINT_PAD_W, HINT_PAD_H);
+    if (game_open_popup(game_get(), popup, row, PLACE_BESIDE) != RES_OK) control_remove(popup);
+}
+
+void recruitment_hint_hide(Control *) { game_close_popup(game_get()); }
+
 }  // namespace
 
 void add_row(List<SystemRow> *rows, Control *icon, const char *caption, const std::string &value, int highlight) {
@@ -61,12 +93,14 @@ Control *build_stat_rows(Site *site, const Sector *sector, bool interactive, boo
     const uint32_t tf = site->params.template_flags;
     const Game *g = game_get();
     auto icon = [](int type, int frame) { return image_control_create_frame(type, frame); };
+    int recruitment_row = -1;
     if (interactive) {
         if (site->subtype == SITE_STARBASE || (tf & SITE_TF_BUILDABLE))
             add_row(rows, icon(IMAGE_DATE, 1), "Built", date_text(site->built));
         switch (site->subtype) {
         case SITE_STARBASE:
             add_row(rows, icon(IMAGE_CREW, 1), "Crew", str_format("%i/%i", int(site->crew), int(site->params.crew_capacity)));
+            recruitment_row = int(list_count(rows));
             add_row(rows, icon(IMAGE_CREW, 1), "Crew recruitment", str_format("%i/week", int(site_crew_intake_rate(site))));
             // The starbase runs its sector's research: the sector's figure, as the sector panel shows it.
             add_row(rows, icon(IMAGE_RESEARCH, 1), "Research Rating",
@@ -128,7 +162,15 @@ Control *build_stat_rows(Site *site, const Sector *sector, bool interactive, boo
         list_free(rows);
         return nullptr;
     }
-    return ui_stat_rows_create(rows, animate ? STAT_ROWS_ANIMATE : 0);
+    Control *table = ui_stat_rows_create(rows, animate ? STAT_ROWS_ANIMATE : 0);
+    // The site outlives the row: the panel that holds the table holds the site.
+    if (Control *row = recruitment_row >= 0 ? ui_stat_rows_row(table, recruitment_row) : nullptr) {
+        control_set_user_data(row, site, nullptr);
+        row->dwell_delay = row->dwell_left = HOVER_DELAY_MS;
+        row->on_dwell = recruitment_hint_show;
+        row->on_hover_leave = recruitment_hint_hide;
+    }
+    return table;
 }
 
 // The site's description, extended with its feature's or gathered feature's text.

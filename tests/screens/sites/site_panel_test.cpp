@@ -9,6 +9,7 @@
 #include "game/officer.h"
 #include "game/tech.h"
 #include "platform/colour_fade.h"
+#include "platform/str.h"
 #include "screens/galaxy/sector_panel.h"
 #include "screens/galaxy/sector_rows.h"
 #include "screens/galaxy/ship_commands.h"
@@ -21,6 +22,7 @@
 #include "ui/image_control.h"
 #include "ui/panel_slots.h"
 #include "ui/stat_rows.h"
+#include "ui/text_block.h"
 #include "ui/text_label.h"
 #include "views/ship_list.h"
 #include "world/factory.h"
@@ -607,6 +609,125 @@ TEST_F(SitePanel, TheStarbaseShowsTheResearchFigureTheSectorPanelShows) {
     ASSERT_FALSE(sector_figure.empty());
     EXPECT_EQ(stat(open(base), "Research Rating"), sector_figure);
     EXPECT_EQ(stat(open(station), "Research Rating"), tech_points_text(site_research_rate(station)));
+}
+
+// ---- The starbase's crew recruitment and why it stands at 0 ----
+
+class StarbaseRecruitment : public SitePanel {
+protected:
+    static constexpr const char *CREW_SHORT = "the starbase has fewer than 100 crew";
+    static constexpr const char *NO_HOME = "your corporation holds no home colony";
+    static constexpr const char *EMPTY = "no population is left on the worlds of your sectors";
+
+    void SetUp() override {
+        SitePanel::SetUp();
+        site_add_crew(base, 1000 - base->crew);
+        ASSERT_EQ(ui->bonus[2], 0) << "no flat crew bonus at the start";
+    }
+    // The text of the popup the "Crew recruitment" row opens under the pointer, its wrapped lines
+    // joined by spaces; "" when none opened.
+    std::string recruitment_hint(Control *panel) {
+        Control *row = nullptr;
+        walk(panel, [&](Control *c) {
+            Control *label = panel_of(c) ? panel_find_child(c, STAT_ROW_LABEL_ID) : nullptr;
+            if (label && text_of(label) == "Crew recruitment") row = c;
+        });
+        if (!row) return "";
+        ui_test::mouse_at(2, 760);   // off any row first: the hover starts afresh
+        frames(2);
+        int x = 0, y = 0;
+        control_get_screen_position(row, &x, &y);
+        ui_test::mouse_at(x + 3, y + 3);
+        frames(30);   // past the 475 ms the row waits for
+        Control *popup = find(CONTROL_ID_POPUP);
+        Control *tile = popup ? panel_find_child(popup, SITE_PANEL_ID_HINT_TEXT) : nullptr;
+        std::string text;
+        for (Control *c : tile ? panel_of(tile)->children.items : std::vector<Control *>{})
+            if (c && c->tag == TEXT_BLOCK_LABEL_TAG) text += (text.empty() ? "" : " ") + text_of(c);
+        return text;
+    }
+    static bool says(const std::string &text, const char *reason) { return text.find(reason) != std::string::npos; }
+    // Every world of the player's sectors emptied of its people.
+    void drain_worlds() {
+        for (GameObject *o : game->galaxy_map->objects.items)
+            if (Sector *sector = o ? sector_of(o) : nullptr; sector && sector->owner_id == ui->id)
+                for (Site *site : sector->sites.items)
+                    if (site && (site->params.template_flags & SITE_TF_POPULATION)) site_set_population(site, 0);
+    }
+    // The sector and every site of its old owner's there change hands, as a capture leaves them.
+    static void hand_over(Sector *sector, uint64_t to) {
+        const uint64_t from = sector->owner_id;
+        object_set_owner_id(sector, to);
+        for (Site *site : sector->sites.items)
+            if (site && site->owner_id == from) object_set_owner_id(site, to);
+    }
+};
+
+TEST_F(StarbaseRecruitment, AMannedStarbaseOfAPeopledHomeRecruitsAndItsPopupGivesNoReasonAgainst) {
+    Control *panel = open(base);
+    ASSERT_GT(site_crew_intake_rate(base), 0);
+    EXPECT_EQ(stat(panel, "Crew recruitment"), str_format("%i/week", int(site_crew_intake_rate(base))));
+    EXPECT_EQ(site_crew_intake_stops(base), 0u);
+    const std::string text = recruitment_hint(panel);
+    ASSERT_FALSE(text.empty()) << "the figure explains itself on hover";
+    EXPECT_FALSE(says(text, "None come in")) << text;
+}
+
+TEST_F(StarbaseRecruitment, FewerThan100CrewIsTheReasonGivenAtZero) {
+    site_add_crew(base, 60 - base->crew);
+    Control *panel = open(base);
+    EXPECT_EQ(stat(panel, "Crew recruitment"), "0/week");
+    const std::string text = recruitment_hint(panel);
+    EXPECT_TRUE(says(text, CREW_SHORT)) << text;
+    EXPECT_FALSE(says(text, EMPTY) || says(text, NO_HOME)) << "its worlds still have people: " << text;
+}
+
+TEST_F(StarbaseRecruitment, DrainedWorldsAreTheReasonGivenAtZeroThoughThousandsAreAboard) {
+    site_add_crew(base, 4790 - base->crew);
+    drain_worlds();
+    Control *panel = open(base);
+    EXPECT_EQ(stat(panel, "Crew"), str_format("4790/%i", int(base->params.crew_capacity)));
+    EXPECT_EQ(stat(panel, "Crew recruitment"), "0/week");
+    const std::string text = recruitment_hint(panel);
+    EXPECT_TRUE(says(text, EMPTY)) << text;
+    EXPECT_FALSE(says(text, CREW_SHORT) || says(text, NO_HOME)) << text;
+    driver.save_screen("site_panel_recruitment_drained.png");   // for review
+}
+
+// Crew brought back alone would not restart the recruitment: both reasons are named.
+TEST_F(StarbaseRecruitment, ACrewShortStarbaseOfDrainedWorldsNamesBothReasons) {
+    site_add_crew(base, 50 - base->crew);
+    drain_worlds();
+    const std::string text = recruitment_hint(open(base));
+    EXPECT_TRUE(says(text, EMPTY) && says(text, CREW_SHORT)) << text;
+    EXPECT_FALSE(says(text, NO_HOME)) << text;
+}
+
+TEST_F(StarbaseRecruitment, AHomeColonyLostIsTheReasonGivenAtZeroAtACapturedHome) {
+    // A rival's home is taken with its starbase manned and its worlds peopled; the player's own
+    // home goes to the rival.
+    Sector *rival_home = nullptr;
+    for (GameObject *o : game->galaxy_map->objects.items) {
+        Sector *sector = o ? sector_of(o) : nullptr;
+        if (!sector || sector == home || !sector->owner_id || sector->owner_id == ui->id) continue;
+        if (sector_find_site_of_kind(sector, SITE_STARBASE) && sector_find_site_with_feature(sector, FEATURE_HOME_COLONY))
+            rival_home = sector;
+    }
+    ASSERT_NE(rival_home, nullptr);
+    const uint64_t rival = rival_home->owner_id;
+    Site *taken = sector_find_site_of_kind(rival_home, SITE_STARBASE);
+    hand_over(rival_home, ui->id);
+    hand_over(home, rival);
+    site_add_crew(taken, 1000 - taken->crew);
+    player_update_totals(ui);
+    ASSERT_TRUE(ui->flags & PLAYER_FLAG_NO_HOME_COLONY);
+    ASSERT_GT(player_crew_available(ui, 100), 0) << "the rival's worlds are peopled";
+
+    Control *panel = open(taken);
+    EXPECT_EQ(stat(panel, "Crew recruitment"), "0/week");
+    const std::string text = recruitment_hint(panel);
+    EXPECT_TRUE(says(text, NO_HOME)) << text;
+    EXPECT_FALSE(says(text, CREW_SHORT) || says(text, EMPTY)) << text;
 }
 
 TEST_F(SitePanel, StarbasePanelScreenshot) {

@@ -357,5 +357,14 @@ TEST_F(HelpPages, TheOfficersPageLeadsTheWayBackWhenNoOfficersAreLeft) {
     save_screen("help_sectors.png");
 }
 
+// A starbase at 0/week with thousands aboard finds its reason on the page that explains crew.
+TEST_F(HelpPages, TheSectorsPageNamesEveryReasonRecruitmentStandsAtZero) {
+    const std::string sectors = read_topic("Sectors and Starbases");
+    const size_t zero = sectors.find("Crew recruitment is 0/week");
+    ASSERT_NE(zero, std::string::npos) << sectors;
+    for (const char *reason : {"fewer than 100 crew", "no home colony", "no population is left"})
+        EXPECT_NE(sectors.find(reason, zero), std::string::npos) << reason << " in: " << sectors;
+}
+
 }  // namespace
 }  // namespace help_window_test
