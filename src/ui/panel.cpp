@@ -647,10 +647,12 @@ void panel_add_item(Control *panel, int kind, int x, int y, int w, int h) {
 Result panel_find_position(Control *panel, int w, int h, int *out_x, int *out_y) {
     Panel *p = panel_of(panel);
     if (!p || !(p->flags & PANEL_PLACEMENT)) return RES_NO_PLACEMENT;
-    int area_w = ui_screen_width(), area_h = ui_screen_height();
-    if ((panel->flags & CTRL_ANCHORED) && panel->anchor)
-        control_anchor_view(panel, nullptr, nullptr, &area_w, &area_h);
-    int left = 0, top = 0, right = area_w - 1, bottom = area_h - 1;
+    // The area the panel is seen in: the screen, or for a panel anchored to a scrolled area the
+    // part of that area the view shows now.
+    int area_x = 0, area_y = 0;
+    const int area_w = ui_screen_width(), area_h = ui_screen_height();
+    if ((panel->flags & CTRL_ANCHORED) && panel->anchor) control_anchor_view(panel, &area_x, &area_y, nullptr, nullptr);
+    int left = area_x, top = area_y, right = area_x + area_w - 1, bottom = area_y + area_h - 1;
     int x = panel->x, y = panel->y;
     const PlacementRect *bounds = nullptr, *target = nullptr, *avoid = nullptr;
     for (const PlacementRect &r : p->placement) {
@@ -668,19 +670,30 @@ Result panel_find_position(Control *panel, int w, int h, int *out_x, int *out_y)
         const int tl = target->x, tt = target->y, tr = target->x + target->w - 1, tb = target->y + target->h - 1;
         if (tr > tl && tb > tt) {
             bool left_side = target->kind == PLACE_LEFT_OF;
-            if (target->kind == PLACE_BESIDE) left_side = target->x + target->w / 2 >= area_w / 2;
+            if (target->kind == PLACE_BESIDE) left_side = target->x + target->w / 2 >= area_x + area_w / 2;
             x = left_side ? tl - w : tr;
             y = target->y + target->h / 2 - h / 2;
         }
     }
-    if (x < left) x = left;
-    if (y < top) y = top;
-    if (x + w > right) x = right - w;
-    if (y + h > bottom) y = bottom - h;
+    // Inside the bounds; a panel larger than them keeps its top-left corner inside.
+    auto keep_inside = [&] {
+        x = std::max(std::min(x, right - w), left);
+        y = std::max(std::min(y, bottom - h), top);
+    };
+    keep_inside();
     if (avoid) {
         const int al = avoid->x, at = avoid->y, ar = avoid->x + avoid->w - 1, ab = avoid->y + avoid->h - 1;
         const bool overlaps = x <= ar && x + w - 1 >= al && y <= ab && y + h - 1 >= at;
-        if (overlaps) y = (y < area_h / 2) ? ab : at - h;
+        if (overlaps) {
+            // Below the rectangle when the panel stands in the upper half of the area, else above
+            // it; the other side when the first would leave the bounds.
+            const int below = ab, above = at - h;
+            const bool below_fits = below + h <= bottom, above_fits = above >= top;
+            const bool prefer_below = y < area_y + area_h / 2;
+            if (prefer_below ? below_fits || !above_fits : !above_fits && below_fits) y = below;
+            else y = above;
+            keep_inside();
+        }
     }
     if (out_x) *out_x = x;
     if (out_y) *out_y = y;

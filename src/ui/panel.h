@@ -5,6 +5,10 @@
 //  - Scrolls its content (scroll_x, scroll_y are subtracted from the children's positions), fills
 //    and frames its rectangle, grows or shrinks smoothly while keeping an edge or its centre in
 //    place (anchor mode), places itself next to a target rectangle, fades out with its children.
+//  - Placement (panel_find_position) keeps the whole panel inside its PLACE_BOUNDS rectangle, or
+//    without one inside the screen (for a panel anchored to a scrolled area: the part its view
+//    shows), also after stepping off a PLACE_AVOID rectangle; only a panel larger than the bounds
+//    passes them, at their right or bottom edge.
 //  - Colour records that cannot be allocated leave the feature without colour; draws and updates
 //    skip it. panel_find_position returns RES_NO_PLACEMENT when placement is off.
 //  - Game thread only.

@@ -264,6 +264,80 @@ TEST_F(PanelPlacement, TheItemsPlaceABoxOfTheirSize) {
     }
 }
 
+// Whatever the items ask, a panel that fits its bounds ends wholly inside them: stepping off what
+// it avoids goes to the side that has room, and a panel anchored to a scrolled area stays inside
+// the part of that area its view shows.
+namespace {
+struct AreaView {
+    int x, y, w, h;
+};
+void area_view(const void *area, int *vx, int *vy, int *ww, int *wh) {
+    const AreaView *v = static_cast<const AreaView *>(area);
+    *vx = v->x;
+    *vy = v->y;
+    *ww = v->w;
+    *wh = v->h;
+}
+}  // namespace
+
+TEST_F(PanelPlacement, AvoidingARectangleNeverCarriesThePanelOutOfItsBounds) {
+    struct Item {
+        int kind, x, y, w, h;
+    };
+    const struct {
+        const char *what;
+        std::vector<Item> items;
+        int y;
+    } cases[] = {
+        // Beside a box by the bounds' right edge the panel is clamped onto it; the upper half's
+        // rule would put it below, past the bottom: it goes above.
+        {"no room below", {{PLACE_BOUNDS, 0, 0, 400, 300}, {PLACE_RIGHT_OF, 360, 150, 20, 20},
+                           {PLACE_AVOID, 340, 140, 60, 140}}, 140 - 60},
+        // The lower half's rule would put it above, past the top: it goes below.
+        {"no room above", {{PLACE_BOUNDS, 0, 0, 400, 900}, {PLACE_RIGHT_OF, 360, 500, 20, 20},
+                           {PLACE_AVOID, 340, 20, 60, 500}}, 519},
+    };
+    for (const auto &c : cases) {
+        panel_enable_item_list(panel);
+        control_set_position(panel, 0, 0);
+        for (const Item &i : c.items) panel_add_item(panel, i.kind, i.x, i.y, i.w, i.h);
+        int x = 0, y = 0;
+        ASSERT_EQ(panel_find_position(panel, 100, 60, &x, &y), RES_OK) << c.what;
+        EXPECT_EQ(y, c.y) << c.what;
+        const Item &b = c.items[0];
+        EXPECT_TRUE(x >= b.x && y >= b.y && x + 100 < b.x + b.w && y + 60 < b.y + b.h)
+            << c.what << ": " << x << ", " << y;
+    }
+    // Neither side has room: the panel stays inside and covers what it avoids.
+    panel_enable_item_list(panel);
+    panel_add_item(panel, PLACE_BOUNDS, 0, 0, 400, 200);
+    panel_add_item(panel, PLACE_AVOID, 0, 40, 400, 120);
+    int x = 0, y = 0;
+    ASSERT_EQ(panel_find_position(panel, 100, 60, &x, &y), RES_OK);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + 60, 199);
+}
+
+TEST_F(PanelPlacement, AnAnchoredPanelWithoutBoundsStaysInTheViewNotTheWholeArea) {
+    AreaView view{600, 900, 4096, 3072};   // the view shows 600..1623 x 900..1667 of the area
+    control_set_anchor(panel, true, &view, area_view);
+    panel_enable_item_list(panel);
+    // Right of a point near the view's bottom-right corner: the panel is pulled in whole.
+    panel_add_item(panel, PLACE_RIGHT_OF, 1600, 1650, 6, 6);
+    int x = 0, y = 0;
+    ASSERT_EQ(panel_find_position(panel, 100, 60, &x, &y), RES_OK);
+    EXPECT_GE(x, 600);
+    EXPECT_GE(y, 900);
+    EXPECT_LE(x + 100, 600 + ui_screen_width());
+    EXPECT_LE(y + 60, 900 + ui_screen_height());
+    // Beside a target right of the view's middle (though in the area's left half): to its left.
+    panel_enable_item_list(panel);
+    panel_add_item(panel, PLACE_BESIDE, 1300, 1200, 40, 40);
+    ASSERT_EQ(panel_find_position(panel, 100, 60, &x, &y), RES_OK);
+    EXPECT_EQ(x, 1200);
+    control_set_anchor(panel, false, nullptr, nullptr);
+}
+
 // A screen fills the slots of the record its builder kept; once another record is the panel's
 // state, there are no slots to fill (writing them would scribble on a foreign record).
 struct SlotRecord {

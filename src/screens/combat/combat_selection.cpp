@@ -432,13 +432,30 @@ void screen_bounds(const Control *c, int *x, int *y, int *w, int *h) {
     }
 }
 
-// The popup's place list: the field, the anchor beside the object (on the side facing the middle
-// of the field, or the far side), and the object itself to keep clear.
+// The origin of the view the popup must fit on the screen: where the view comes to rest (a scroll
+// under way ends at its target), or, for an object outside that view, the view centred on the
+// object, as a selection off the screen is followed there.
+void popup_view(const GameObject *object, const ObjectMap *map, int *vx, int *vy) {
+    const CombatViewScroll &scroll = combat_screen()->scroll;
+    *vx = scroll.target_x >= 0 ? scroll.target_x : map->view_x;
+    *vy = scroll.target_y >= 0 ? scroll.target_y : map->view_y;
+    const bool inside = object->x >= *vx && object->y >= *vy && object->x + object->w <= *vx + map->screen_w &&
+                        object->y + object->h <= *vy + map->screen_h;
+    if (inside) return;
+    *vx = std::clamp(object->x + object->w / 2 - map->screen_w / 2, 0, std::max(map->world_w - map->screen_w - 1, 0));
+    *vy = std::clamp(object->y + object->h / 2 - map->screen_h / 2, 0, std::max(map->world_h - map->screen_h - 1, 0));
+}
+
+// The popup's place list: the screen's part of that view (clear of the top bar and the command
+// bar), the anchor beside the object (on the side facing the middle of the view, or the far
+// side), and the object itself to keep clear.
 void popup_place_items(Control *panel, const GameObject *object, const ObjectMap *map, bool far_side) {
+    int vx = 0, vy = 0;
+    popup_view(object, map, &vx, &vy);
     panel_clear_item_list(panel);
-    panel_add_item(panel, PLACE_BOUNDS, 10, 32, map->world_w - 20, map->world_h - 64);
+    panel_add_item(panel, PLACE_BOUNDS, vx + 10, vy + 32, map->screen_w - 20, map->screen_h - 64);
     const int32_t cy = object->y + object->h / 2 - 3;
-    if ((object->x + object->w / 2 < map->world_w / 2) != far_side)
+    if ((object->x + object->w / 2 < vx + map->screen_w / 2) != far_side)
         panel_add_item(panel, PLACE_RIGHT_OF, object->x + object->w + 6, cy, 6, 6);
     else
         panel_add_item(panel, PLACE_LEFT_OF, object->x - 6, cy, 6, 6);

@@ -1,6 +1,7 @@
 // Selection and object panels on a real battle: the stack of at most six panels with the ones
 // below the top disabled, the turn flow handing the top back when one goes, the unit status panel
-// that a selection opens (not while a missile warning shows) and the brackets round the selection.
+// that a selection opens (not while a missile warning shows) and the brackets round the selection;
+// where a ship's panel opens when the ship stands near an edge of the screen.
 #include "combat_test_support.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "screens/combat/unit_status_panel.h"
 #include "screens/ships/ship_details.h"
 #include "ui/image_control.h"
+#include "platform/movement_path.h"
 #include "ui/panel.h"
 #include "world/factory.h"
 #include "world/shot.h"
@@ -209,6 +211,112 @@ TEST_F(CombatSelection, AComputerShipsPanelShowsItsContentsWhileItGrows) {
             lit += std::max({c.r, c.g, c.b}) >= 120;
         }
     EXPECT_GT(lit, 20) << "a panel of " << status->w << " x " << status->h << " grows in over its contents";
+}
+
+}  // namespace
+
+namespace {
+
+using combat_test::CombatGame;
+using combat_test::has;
+using combat_test::screen;
+
+struct PanelOnScreen {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+std::ostream &operator<<(std::ostream &os, const PanelOnScreen &r) {
+    return os << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ")";
+}
+
+// Where a panel stands on the screen once its growth and any move have ended; an anchored panel
+// stands in map coordinates, seen through the map's view.
+PanelOnScreen on_screen(const Control *c) {
+    PanelOnScreen r;
+    control_get_bounds(c, &r.x, &r.y, &r.w, &r.h);
+    if (c->flags & CTRL_ANCHORED) {
+        int vx = 0, vy = 0;
+        control_anchor_view(c, &vx, &vy, nullptr, nullptr);
+        const bool moving = (c->flags & CTRL_MOVING) && c->move;
+        r.x = (moving ? c->move->target_x : c->abs_x) - vx;
+        r.y = (moving ? c->move->target_y : c->abs_y) - vy;
+    }
+    return r;
+}
+
+class ObjectPanelPlacement : public CombatGame {
+protected:
+    void SetUp() override {
+        CombatGame::SetUp();
+        if (HasFatalFailure()) return;
+        ui_side = true;
+        start_battle();
+        if (HasFatalFailure()) return;
+        game->combat_speed = 1;
+        ASSERT_TRUE(run_until([&] {
+            return screen()->acting && screen()->acting->owner_id == game->ui_player_id && !(map()->flags & MAP_BUSY) &&
+                   !has(COMBAT_FLAG_ANIMATING);
+        }));
+        ASSERT_TRUE(run_until([] { return screen()->scroll.target_x < 0; }));
+    }
+    void click_at(int x, int y) {
+        ui_test::mouse_at(x, y);
+        frame();
+        ui_test::left_down();
+        frame();
+        ui_test::left_up();
+    }
+};
+
+// The view centred on the acting ship in the middle of the field, so the field goes on past every
+// edge of the screen; a rival ship stands near an edge of that view, or the acting ship near the
+// field's own lower edge with the view centred on it as far as it goes. A click on the ship opens
+// its panel: the panel opens wholly on the screen and stays there while it grows and the view
+// settles, beside its ship, not over it.
+TEST_F(ObjectPanelPlacement, AShipsPanelOpensWhollyOnTheScreenNearEveryEdge) {
+    ObjectMap *m = map();
+    GameObject *mine = screen()->acting;
+    GameObject *rival = fighting(side_b->id).at(0);
+    const struct {
+        const char *what;
+        bool own;
+        int dx, dy;   // the ship's place from the view's bottom-right corner (own: from the field's)
+    } cases[] = {
+        {"a rival near the lower edge", false, -500, -80},
+        {"a rival near the right edge", false, -80, -400},
+        {"a rival in the bottom-right corner", false, -80, -80},
+        {"the own ship at the field's lower edge", true, -700, -70},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        object_set_position(mine, m->world_w / 2 - mine->w / 2, m->world_h / 2 - mine->h / 2);
+        if (c.own) object_set_position(mine, m->world_w + c.dx, m->world_h + c.dy);
+        ui_test::mouse_at(m->screen_w / 2, m->screen_h / 2);   // away from the scrolling edges
+        press(' ');                                            // the view centres on the acting ship
+        ASSERT_TRUE(run_until([] { return screen()->scroll.target_x < 0; }));
+        GameObject *ship = c.own ? mine : rival;
+        if (!c.own) object_set_position(rival, m->view_x + m->screen_w + c.dx, m->view_y + m->screen_h + c.dy);
+        if (!c.own) {
+            ASSERT_LT(m->view_y + m->screen_h, m->world_h) << "the field goes on below the view";
+            ASSERT_LT(m->view_x + m->screen_w, m->world_w) << "and right of it";
+        }
+
+        click_at(m->screen_w / 2, 40);   // empty space: the selection goes
+        ASSERT_EQ(screen()->selected, nullptr);
+        click_at(ship->x - m->view_x + ship->w / 2, ship->y - m->view_y + ship->h / 2);
+        ASSERT_EQ(screen()->selected, ship);
+        for (int i = 0; i < 20; ++i) {
+            Control *status = combat_find_unit_status();
+            ASSERT_NE(status, nullptr);
+            const PanelOnScreen r = on_screen(status);
+            const PanelOnScreen s{ship->x - m->view_x, ship->y - m->view_y, ship->w, ship->h};
+            ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= GFX_WIDTH && r.y + r.h <= GFX_HEIGHT)
+                << "frame " << i << ": the panel " << r << " on a screen of " << GFX_WIDTH << " x " << GFX_HEIGHT;
+            ASSERT_FALSE(r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h)
+                << "frame " << i << ": the panel " << r << " covers its ship " << s;
+            frame();
+        }
+        if (&c == &cases[2]) driver.save_screen("placement/combat_unit_status_bottom_right.png");   // for review
+    }
 }
 
 }  // namespace

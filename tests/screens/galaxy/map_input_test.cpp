@@ -1,13 +1,16 @@
 // The galaxy map's hover and clicks over a real seeded new game: what the pointer may hover,
 // through the map and through the markers; a click on an unseen sector; and the courses given
 // while a destination is picked: a fleet split by the ships picked in its list, a whole fleet
-// moved, a fleet that takes no new course.
+// moved, a fleet that takes no new course; and through the real poll, a course set by clicks with
+// no hold and a fleet's panel opened near the edges of the screen.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "panels_test_support.h"
 #include "platform/geometry.h"
+#include "platform/input.h"
 #include "screens/galaxy/fleet_panel.h"
 #include "views/ship_list.h"
 
@@ -237,6 +240,110 @@ TEST_F(GalaxyCourse, ASplitTowardADestinationAtTheFleetsOwnCentreStepsRight) {
     ASSERT_NE(split, fleet);
     EXPECT_EQ(split->x, fleet->x + 10);
     EXPECT_EQ(split->y, fleet->y);
+}
+
+}  // namespace
+
+namespace {
+
+// Clicks through the real poll: the pointer's move, the button's press and its release go into
+// SDL's queue and the game loop's poll takes them at the start of a frame.
+class RealClicks : public GalaxyCourse {
+protected:
+    static void push_motion(int x, int y) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = Uint16(x);
+        ev.motion.y = Uint16(y);
+        ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    }
+    static void push_button(Uint8 type, int x, int y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev.button.x = Uint16(x);
+        ev.button.y = Uint16(y);
+        ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    }
+    void polled_frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            input_poll();
+            frame();
+        }
+    }
+    // The pointer rests on the point for two frames, then the button goes down and up again
+    // within one frame's events (a click with no hold at all); the frames of what it opens follow.
+    void tap(int x, int y) {
+        push_motion(x, y);
+        polled_frames(2);
+        push_button(SDL_MOUSEBUTTONDOWN, x, y);
+        push_button(SDL_MOUSEBUTTONUP, x, y);
+        polled_frames(30);
+    }
+    void tap(Control *c) {
+        ASSERT_NE(c, nullptr);
+        int x = 0, y = 0;
+        control_get_screen_position(c, &x, &y);
+        tap(x + c->w / 2, y + c->h / 2);
+    }
+    void tap(const GameObject *o) {
+        const ObjectMap *map = galaxy_current_map();
+        tap(o->x + o->w / 2 - map->view_x, o->y + o->h / 2 - map->view_y);
+    }
+};
+
+// Set on the star map by clicks alone, each without a hold: the fleet, its Move (a fleet of more
+// than one ship picks its ships first, all picked, and Set Course), then the destination sector.
+TEST_F(RealClicks, AClickWithNoHoldOnASectorSetsTheFleetsCourse) {
+    ASSERT_TRUE(galaxy_test::has(GALAXY_FLAG_STARMAP_VIEW));
+    object_set_position(fleet, home->x + 90, home->y + 120);   // clear of its home sector
+    Fleet *lone = form_fleet({ships[2]}, home->x + 150, home->y + 120);
+    ASSERT_EQ(fleet_ship_count(fleet), 2);
+    galaxy_markers_refresh();
+    for (Fleet *f : {fleet, lone}) {
+        SCOPED_TRACE(f == lone ? "one ship" : "two ships");
+        tap(f);
+        ASSERT_EQ(screen()->selected, f);
+        Control *panel = galaxy_object_panel_find(GALAXY_PANEL_FLEET);
+        ASSERT_NE(panel, nullptr);
+        tap(galaxy_test::readers::button(panel, "Move"));
+        if (f != lone) tap(galaxy_test::readers::button(panel, "Set Course"));
+        ASSERT_EQ(screen()->pick_mode, 0) << "a destination is being picked";
+        tap(destination);
+        EXPECT_EQ(f->move_target, destination);
+        EXPECT_EQ(fleet_ship_count(f), f == lone ? 1 : 2) << "every ship goes";
+        EXPECT_EQ(screen()->pick_mode, -1);
+    }
+}
+
+// A fleet's panel opened by a click on the fleet near the screen's lower edge, its right edge and
+// its bottom-right corner: the panel lies wholly on the screen, beside the fleet, not over it.
+TEST_F(RealClicks, AFleetsPanelOpensWhollyOnTheScreenNearEveryEdge) {
+    ObjectMap *map = galaxy_current_map();
+    const struct {
+        const char *what;
+        int x, y;   // the fleet's centre on the screen
+    } cases[] = {{"near the lower edge", 500, 720}, {"near the right edge", 1000, 400}, {"in the corner", 1000, 720}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        galaxy_object_panels_close();
+        galaxy_select_object(nullptr);
+        frames(5);
+        object_set_position(fleet, map->view_x + c.x - fleet->w / 2, map->view_y + c.y - fleet->h / 2);
+        galaxy_markers_refresh();
+        tap(fleet);
+        ASSERT_EQ(screen()->selected, fleet);
+        Control *panel = galaxy_object_panel_find(GALAXY_PANEL_FLEET);
+        ASSERT_NE(panel, nullptr);
+        int x = 0, y = 0, w = 0, h = 0;
+        control_get_bounds(panel, &x, &y, &w, &h);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= GFX_WIDTH && y + h <= GFX_HEIGHT)
+            << "the panel " << x << ", " << y << ", " << w << " x " << h;
+        const int fx = fleet->x - map->view_x, fy = fleet->y - map->view_y;
+        EXPECT_FALSE(x < fx + fleet->w && fx < x + w && y < fy + fleet->h && fy < y + h) << "over its fleet";
+    }
+    driver.save_screen("placement/galaxy_fleet_panel_corner.png");   // for review
 }
 
 }  // namespace
