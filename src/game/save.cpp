@@ -2,11 +2,11 @@
 // folder.
 #include "game/save.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <new>
