@@ -1,12 +1,14 @@
 // Alerts: record, builders with their scene pictures, intake, save record, colours and icon.
 #include "game/alert.h"
 
+#include <cstdio>
 #include <new>
 #include <vector>
 #include "game/alert_scene.h"
 #include "game/game.h"
 #include "game/officer.h"
 #include "game/player.h"
+#include "game/save.h"
 #include "game/tech.h"
 #include "platform/buffer.h"
 #include "platform/calendar.h"
@@ -31,6 +33,20 @@ constexpr int32_t SCENE_DEFAULT_W = 300;
 constexpr int32_t SCENE_DEFAULT_H = 200;
 // The smallest record on the wire: ids, words, an empty text and no second text or scene.
 constexpr int32_t ALERT_MIN_BYTES = 8 + 8 + 4 + 4 + 4 + 8 + 5 * 4 + 8 + 8 + 4 + 4 + 4 + 4 + ALERT_EXTRA_WORDS * 4;
+
+// The subtype of the kinds where it names an entry of a table: a ship or site template, a
+// technology, an officer's rank. False for the kinds whose subtype no table is looked up with.
+bool subtype_range(int32_t kind, int32_t *lo, int32_t *hi) {
+    switch (kind) {
+    case ALERT_STARSHIP_BUILT: *lo = 0, *hi = SHIP_TEMPLATE_COUNT - 1; return true;
+    case ALERT_PRODUCTION_COMPLETE: *lo = -1, *hi = SITE_TEMPLATE_COUNT - 1; return true;   // -1 a defence upgrade
+    case ALERT_RESOURCES_DEPLETED: *lo = 0, *hi = SITE_TEMPLATE_COUNT - 1; return true;
+    case ALERT_RESEARCH: *lo = 0, *hi = TECH_COUNT - 1; return true;
+    case ALERT_ESCAPE_POD:
+    case ALERT_OFFICER_NEWS: *lo = RANK_CADET, *hi = RANK_FLEET_ADMIRAL; return true;
+    default: return false;
+    }
+}
 
 GameObject *find_of_kind(uint64_t id, int32_t kind) {
     GameObject *obj = game_find_object(game_get(), id);
@@ -259,8 +275,9 @@ Result alert_read(Alert **out, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u32(buf, &alert->flags);
     if (r == RES_OK) r = buffer_read_i32(buf, &alert->kind);
     if (r == RES_OK) r = buffer_read_i32(buf, &alert->subtype);
-    if (r == RES_OK) r = buffer_read_u64(buf, &alert->time->minutes);
-    if (r == RES_OK) date_from_minutes(alert->time);
+    uint64_t minutes = 0;
+    if (r == RES_OK) r = buffer_read_u64(buf, &minutes);
+    if (r == RES_OK) date_set_saved_minutes(alert->time, minutes);
     for (int32_t *v : {&alert->word, &alert->rect_x, &alert->rect_y, &alert->rect_w, &alert->rect_h})
         if (r == RES_OK) r = buffer_read_i32(buf, v);
     if (r == RES_OK) r = buffer_read_u64(buf, &alert->first_id);
@@ -275,8 +292,21 @@ Result alert_read(Alert **out, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_i32(buf, &present);
     if (r == RES_OK && present > 0) r = alert_scene_read(&alert->scene, buf);
     if (r == RES_OK) r = buffer_read_i32(buf, &alert->extra);
+    // With the skills flag the extra words hold an officer's skills; without it nothing reads them.
+    const bool skills = (alert->flags & ALERT_FLAG_SKILLS) != 0;
     for (int32_t &v : alert->extra_words)
-        if (r == RES_OK) r = buffer_read_i32(buf, &v);
+        if (r == RES_OK) r = skills ? buffer_read_i32_clamped(buf, 0, OFFICER_SKILL_TOP, &v) : buffer_read_i32(buf, &v);
+    if (r == RES_OK) {
+        // The kind picks the builder's pictures and colours; the subtype and the research number
+        // name entries of tables.
+        char label[64];
+        std::snprintf(label, sizeof label, "Alert #%llu", (unsigned long long)alert->id);
+        int32_t lo = 0, hi = 0;
+        r = save_refuse_outside(label, {{"kind", &alert->kind, 0, ALERT_KIND_COUNT - 1},
+                                        {"technology", &alert->extra, 0, TECH_COUNT - 1}});
+        if (r == RES_OK && subtype_range(alert->kind, &lo, &hi))
+            r = save_refuse_outside(label, {{"subtype", &alert->subtype, lo, hi}});
+    }
     if (r != RES_OK) {
         alert_free(alert);
         return r;

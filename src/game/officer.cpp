@@ -2,9 +2,11 @@
 #include "game/officer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include "game/alert.h"
 #include "game/game.h"
+#include "game/save.h"
 #include "platform/buffer.h"
 #include "platform/calendar.h"
 #include "platform/log.h"
@@ -115,6 +117,13 @@ void officer_announce(const Officer *officer) {
         sound_play(SOUND_OFFICER);
 }
 
+// Portraits are the pictures "pilot/000.png" upwards that the game's deck deals; without a deck,
+// the three-digit names.
+int32_t officer_portrait_count() {
+    const Game *game = game_get();
+    return game && game->pilot_portraits ? shuffle_count(game->pilot_portraits) : 1000;
+}
+
 void officer_destroy(Officer *officer) {
     date_free(officer->hired);
     delete officer;
@@ -171,24 +180,41 @@ Result officer_read(Officer **out, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u32(buf, &officer->flags);
     if (r == RES_OK) r = buffer_read_string(buf, &officer->name);
     if (r == RES_OK) r = buffer_read_i32(buf, &officer->rank);
-    if (r == RES_OK) r = buffer_read_i32(buf, &officer->experience);
+    // Experience and the tallies only grow, and every gain is held at the top.
+    if (r == RES_OK) r = save_read_held(buf, {{"experience", &officer->experience, 0, INT32_MAX}});
     if (r == RES_OK) r = buffer_read_i32(buf, &officer->portrait);
+    if (r == RES_OK)
+        r = save_refuse_outside(save_record_label("Officer", officer->id, officer->name),
+                                {{"portrait", &officer->portrait, -1, officer_portrait_count() - 1}});
     for (uint64_t *id : {&officer->ship_id, &officer->sector_id, &officer->site_id, &officer->owner_id})
         if (r == RES_OK) r = buffer_read_u64(buf, id);
     Date *hired = nullptr;
     if (r == RES_OK) r = date_read(&hired, buf);
     if (r == RES_OK) {
+        date_set_saved_minutes(hired, hired->minutes);
         date_free(officer->hired);
         officer->hired = hired;
     }
-    for (int32_t *word : {&officer->training_cost, &officer->cost_reduction, &officer->figures[0],
-                          &officer->figures[1], &officer->figures[2], &officer->pod_minutes})
-        if (r == RES_OK) r = buffer_read_i32(buf, word);
+    // The recruit's draws: a cost of 2,000 less up to 600 plus 100 a ship skill, 19..22 days, and
+    // the two fixed figures; an officer hired without training keeps them at 0.
+    if (r == RES_OK)
+        r = save_read_held(buf, {{"training cost", &officer->training_cost, 0, OFFICER_TRAINING_COST_MAX},
+                                 {"cost reduction", &officer->cost_reduction, 0, OFFICER_COST_REDUCTION_MAX},
+                                 {"training days", &officer->figures[0], 0, OFFICER_TRAINING_DAYS_MAX},
+                                 {"rush low", &officer->figures[1], 0, OFFICER_RUSH_LOW},
+                                 {"rush high", &officer->figures[2], 0, OFFICER_RUSH_HIGH},
+                                 {"pod minutes", &officer->pod_minutes, -OFFICER_POD_MINUTES_MAX,
+                                  OFFICER_POD_MINUTES_MAX}});
     if (r == RES_OK) r = buffer_read_u64(buf, &officer->pod_destination);
-    for (int i = 0; r == RES_OK && i < OFFICER_SKILL_COUNT; ++i) r = buffer_read_i32(buf, &officer->skills[i]);
-    for (int32_t *word : {&officer->ship_tally, &officer->base_tally, &officer->command_tally, &officer->battles,
-                          &officer->kills, &officer->escapes})
-        if (r == RES_OK) r = buffer_read_i32(buf, word);
+    for (int i = 0; r == RES_OK && i < OFFICER_SKILL_COUNT; ++i)
+        r = buffer_read_i32_clamped(buf, 0, OFFICER_SKILL_TOP, &officer->skills[i]);
+    if (r == RES_OK)
+        r = save_read_held(buf, {{"ship tally", &officer->ship_tally, 0, INT32_MAX},
+                                 {"base tally", &officer->base_tally, 0, INT32_MAX},
+                                 {"command tally", &officer->command_tally, 0, INT32_MAX},
+                                 {"battles", &officer->battles, 0, OFFICER_RECORD_MAX},
+                                 {"kills", &officer->kills, 0, OFFICER_RECORD_MAX},
+                                 {"escapes", &officer->escapes, 0, OFFICER_RECORD_MAX}});
     if (r != RES_OK || !out) {
         officer_destroy(officer);
         return r;
@@ -224,8 +250,8 @@ void officer_init_stats(Officer *officer) {
     for (int skill : {SKILL_ENGINEERING, SKILL_FIELD_REPAIR, SKILL_MARKSMANSHIP, SKILL_SENSORS})
         if (officer->skills[skill] >= 1) cost += 100;
     officer->training_cost = std::max(1, saturate_i32(cost));
-    officer->figures[1] = 300;
-    officer->figures[2] = 2800;
+    officer->figures[1] = OFFICER_RUSH_LOW;
+    officer->figures[2] = OFFICER_RUSH_HIGH;
 }
 
 void officer_pick_skills(Officer *officer, int *a, int *b, int *c) {

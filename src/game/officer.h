@@ -21,6 +21,21 @@ struct Ship;
 constexpr int OFFICER_SKILL_COUNT = 9;
 constexpr int OFFICER_RANK_COUNT  = 7;
 constexpr int OFFICER_SKILL_MAX   = 5;        // a skill at this level is no longer drawn
+// The most a skill reaches: two equal draws at a promotion raise a skill at 4 by two. Recruits
+// start at 2 or less, and a skill at the usual top is never drawn again.
+constexpr int32_t OFFICER_SKILL_TOP = OFFICER_SKILL_MAX + 1;
+
+// The ranges of the recruit's training draws (officer_train, officer_init_stats).
+constexpr int32_t OFFICER_COST_REDUCTION_MAX = 600;
+constexpr int32_t OFFICER_TRAINING_COST_MAX  = 2000 + 4 * 100;   // no reduction, four ship skills
+constexpr int32_t OFFICER_TRAINING_DAYS_MAX  = 22;
+constexpr int32_t OFFICER_RUSH_LOW           = 300;
+constexpr int32_t OFFICER_RUSH_HIGH          = 2800;
+// An escape pod flies a day for every 25 of distance, and a day's steps take it up to a day below
+// none before it lands; a thousand days either way holds any galaxy.
+constexpr int32_t OFFICER_POD_MINUTES_MAX = 1000 * 1440;
+// Battles, kills and escapes count one at a time: a generous cap, the game sets none.
+constexpr int32_t OFFICER_RECORD_MAX = 1000000;
 
 constexpr uint32_t OFFICER_FLAG_IN_POD = 0x1u;   // travelling in an escape pod
 

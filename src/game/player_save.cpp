@@ -1,9 +1,13 @@
 // The player save record: one Player with everything it owns inside a save game.
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include "game/game.h"
 #include "game/officer.h"
 #include "game/player.h"
+#include "game/save.h"
+#include "game/tech.h"
 #include "platform/buffer.h"
 #include "platform/calendar.h"
 #include "platform/log.h"
@@ -11,6 +15,7 @@
 #include "world/fleet.h"
 #include "world/object.h"
 #include "world/ship.h"
+#include "world/site.h"
 
 namespace {
 
@@ -18,6 +23,12 @@ namespace {
 constexpr uint32_t OFFICER_RECORD_MIN_BYTES = 8 + 4 + 4 + 3 * 4 + 4 * 8 + 8 + 6 * 4 + 8 + OFFICER_SKILL_COUNT * 4 + 6 * 4;
 constexpr uint32_t OBJECT_RECORD_MIN_BYTES = uint32_t(OBJECT_COMMON_RECORD_MIN_BYTES);
 constexpr uint32_t TAP_RECORD_BYTES = 3 * 8;
+// A statistic counts up one event (or one crew member) at a time and is never taken back; held to a
+// billion, so that what one day adds stays far inside 32 bits.
+constexpr int32_t PLAYER_STAT_MAX = 1000000000;
+// Designs are numbered one up each: a generous cap, the game sets none.
+constexpr int32_t PLAYER_DESIGNS_MAX = 1000000;
+constexpr int32_t PLAYER_BONUS_PERCENT_MAX = 100;
 
 // A count, then the records: a list's items or the known list a save keeps.
 template <class Objects> Result write_objects(const Objects &objects, Buffer *buf) {
@@ -55,19 +66,20 @@ Result read_ai(AiPlayer **out, Buffer *buf) {
 Result read_date_minutes(Buffer *buf, Date *date) {
     uint64_t minutes = 0;
     Result r = buffer_read_u64(buf, &minutes);
-    if (r == RES_OK && date) {
-        date->minutes = minutes;
-        date_from_minutes(date);
-    }
+    if (r == RES_OK && date) date_set_saved_minutes(date, minutes);
     return r;
 }
 
-Result read_int_list(Buffer *buf, List<int32_t> *list) {
+// A list of template numbers (hulls, facilities): each must name a template of the table.
+Result read_int_list(const Player *p, const char *what, int32_t count, Buffer *buf, List<int32_t> *list) {
     int32_t n = 0;
     Result r = buffer_read_count(buf, 4, &n);
     for (int32_t i = 0; r == RES_OK && i < n; ++i) {
         int32_t value = 0;
-        r = buffer_read_i32(buf, &value);
+        r = buffer_read_i32_within(buf, 0, count - 1, &value);
+        if (r == RES_MALFORMED)
+            log_write(LOG_GAME, LOG_ERROR, "%s - saved %s outside 0..%i",
+                      save_record_label("Player", p->id, p->name).c_str(), what, count - 1);
         if (r != RES_OK) break;
         int32_t *item = new (std::nothrow) int32_t(value);
         if (!item || list_append(list, item) < 0) {
@@ -195,9 +207,11 @@ Result player_read(Player **out, Buffer *buf) {
     Result r = buffer_read_u64(buf, &p->id);
     if (r == RES_OK) r = buffer_read_i32(buf, &p->kind);
     if (r == RES_OK) r = buffer_read_u32(buf, &p->flags);
-    for (int32_t *v : {&p->red, &p->green, &p->blue})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_OK) r = save_read_held(buf, {{"red", &p->red, 0, 255}, {"green", &p->green, 0, 255}, {"blue", &p->blue, 0, 255}});
     if (r == RES_OK) r = buffer_read_string(buf, &p->name);
+    if (r == RES_OK)
+        r = save_refuse_outside(save_record_label("Player", p->id, p->name),
+                                {{"kind", &p->kind, PLAYER_KIND_COMPUTER, PLAYER_KIND_HUMAN}});
     if (r == RES_OK) r = buffer_read_i32(buf, &p->credits);
     // The economy never takes credits below none; a damaged count is held at 0, so that what a
     // player can spend and what it lacks stay figures.
@@ -209,7 +223,9 @@ Result player_read(Player **out, Buffer *buf) {
     if (r == RES_OK) r = read_lists(p, buf);
     if (r == RES_OK) r = buffer_read_i32(buf, &p->spare);
     for (int32_t t = 0; r == RES_OK && t < PLAYER_TECH_COUNT; ++t) {
-        r = buffer_read_i32(buf, &p->research_points[t]);
+        // Research gathers up to the technology's cost and stops there.
+        const TechInfo *tech = tech_get(t);
+        r = buffer_read_i32_clamped(buf, 0, tech ? tech->cost : INT32_MAX, &p->research_points[t]);
         if (r == RES_OK) r = buffer_read_u32(buf, &p->tech_state[t]);
         if (r == RES_OK) r = read_date_minutes(buf, p->queue_dates[t]);
         if (r == RES_OK) r = read_date_minutes(buf, p->completion_dates[t]);
@@ -224,20 +240,35 @@ Result player_read(Player **out, Buffer *buf) {
             r = RES_NO_MEMORY;
         }
     }
-    if (r == RES_OK) r = read_int_list(buf, &p->facilities);
-    if (r == RES_OK) r = read_int_list(buf, &p->hulls);
+    if (r == RES_OK) r = read_int_list(p, "facility", SITE_TEMPLATE_COUNT, buf, &p->facilities);
+    if (r == RES_OK) r = read_int_list(p, "hull", SHIP_TEMPLATE_COUNT, buf, &p->hulls);
     if (r == RES_OK) r = read_ai(&p->galaxy_ai, buf);
     if (r == RES_OK) r = read_ai(&p->commander_ai, buf);
-    for (int32_t *v : {&p->totals.design_counter, &p->spare2, &p->research_remainder, &p->bonus[0], &p->bonus[1],
-                       &p->bonus[2], &p->credits_earned, &p->crew_trained, &p->enemy_ships_destroyed})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_OK)
+        r = save_read_held(buf, {{"design counter", &p->totals.design_counter, 0, PLAYER_DESIGNS_MAX}});
+    if (r == RES_OK) r = buffer_read_i32(buf, &p->spare2);   // kept as it came; nothing reads it
+    if (r == RES_OK)
+        r = save_read_held(buf, {{"research remainder", &p->research_remainder, 0, PLAYER_RESEARCH_CREDIT - 1},
+                                 {"resource bonus", &p->bonus[0], 0, PLAYER_BONUS_PERCENT_MAX},
+                                 {"research bonus", &p->bonus[1], 0, PLAYER_BONUS_PERCENT_MAX},
+                                 {"crew bonus", &p->bonus[2], 0, PLAYER_BONUS_PERCENT_MAX},
+                                 {"credits earned", &p->credits_earned, 0, INT32_MAX},
+                                 {"crew trained", &p->crew_trained, 0, PLAYER_STAT_MAX},
+                                 {"enemy ships destroyed", &p->enemy_ships_destroyed, 0, PLAYER_STAT_MAX}});
     if (r == RES_OK) r = buffer_read_u64(buf, &p->enemy_mass_destroyed);
-    for (int32_t *v : {&p->enemy_starbases_destroyed, &p->ships_built, &p->starbases_built, &p->encounter_numbers[0],
-                       &p->encounter_numbers[1], &p->encounter_numbers[2]})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_OK)
+        r = save_read_held(buf, {{"enemy starbases destroyed", &p->enemy_starbases_destroyed, 0, PLAYER_STAT_MAX},
+                                 {"ships built", &p->ships_built, 0, PLAYER_STAT_MAX},
+                                 {"starbases built", &p->starbases_built, 0, PLAYER_STAT_MAX},
+                                 {"engagements", &p->encounter_numbers[0], 0, PLAYER_STAT_MAX},
+                                 {"starbase assaults", &p->encounter_numbers[1], 0, PLAYER_STAT_MAX},
+                                 {"ARK encounters", &p->encounter_numbers[2], 0, PLAYER_STAT_MAX}});
     if (r == RES_OK) r = read_date_minutes(buf, p->defeat_date);
     if (r == RES_OK) r = buffer_read_u64(buf, &p->defeated_by);
     if (r == RES_OK) r = buffer_read_i32(buf, &p->research_target);
+    if (r == RES_OK)
+        r = save_refuse_outside(save_record_label("Player", p->id, p->name),
+                                {{"research target", &p->research_target, -1, PLAYER_TECH_COUNT - 1}});
     if (r == RES_OK) r = buffer_read_count(buf, TAP_RECORD_BYTES, &n);
     for (int32_t i = 0; r == RES_OK && i < n; ++i) {
         SensorTap tap;
@@ -245,6 +276,7 @@ Result player_read(Player **out, Buffer *buf) {
         if (r == RES_OK) r = buffer_read_u64(buf, &tap.sector_id);
         if (r == RES_OK) r = buffer_read_u64(buf, &tap.expiry);
         if (r != RES_OK) break;
+        tap.expiry = std::min(tap.expiry, CALENDAR_MINUTES_MAX);   // a minute of the clock
         SensorTap *item = new (std::nothrow) SensorTap(tap);
         if (!item || list_append(&p->taps, item) < 0) {
             delete item;

@@ -2,12 +2,15 @@
 // folder.
 #include "game/save.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <vector>
 #include "game/alert.h"
 #include "game/clock.h"
@@ -15,6 +18,7 @@
 #include "game/encounter_life.h"
 #include "game/game.h"
 #include "game/player.h"
+#include "game/turn.h"
 #include "platform/buffer.h"
 #include "platform/calendar.h"
 #include "platform/files.h"
@@ -37,6 +41,15 @@ constexpr uint32_t PLAYER_RECORD_MIN_BYTES = 8 + 4 + 4 + 12 + 4 + 4 + 4 * 4 + 4 
 // An alert without texts, second text or scene.
 constexpr uint32_t ALERT_RECORD_MIN_BYTES = 8 + 8 + 4 + 4 + 4 + 8 + 5 * 4 + 8 + 8 + 4 + 4 + 4 + 4 + 9 * 4;
 constexpr uint32_t SAVE_BUFFER_GROWTH = 1024;
+constexpr int32_t GAME_BACKDROP_COUNT = 16;
+// The densest galaxy has 43 sectors, Sol's among them.
+constexpr int32_t GALAXY_CONQUERABLE_MAX = 42;
+// A turn is a day: no game has more turns than the calendar has days.
+constexpr int32_t GAME_TURNS_MAX = int32_t((CALENDAR_MINUTES_MAX + 1) / MINUTES_PER_DAY);
+// Generous caps where the game sets none: a save counter rises once a new save, a name deck's
+// cycle count once all its names were dealt.
+constexpr int32_t SAVE_COUNTER_MAX = 1000000;
+constexpr int32_t NAME_CYCLES_MAX = 1000000;
 
 struct HeaderDeleter {
     void operator()(SaveHeader *header) const { save_header_free(header); }
@@ -49,9 +62,20 @@ Result write_deck(const ShuffleState *deck, Buffer *buf) {
     return shuffle_write(deck ? deck : &empty, buf);
 }
 
-Result read_deck(ShuffleState *deck, Buffer *buf) {
-    ShuffleState scratch;
-    return shuffle_read(deck ? deck : &scratch, buf);
+// The dealing state of a deck the game holds deals indices of its items: one that names no item is
+// refused. A deck the game has not made takes the state without a check (nothing deals from it).
+template <typename T> Result read_deck(ShuffleBag<T> *deck, const char *what, Buffer *buf) {
+    ShuffleState read;
+    if (Result r = shuffle_read(&read, buf); r != RES_OK || !deck) return r;
+    const int32_t items = shuffle_count(deck);
+    for (int32_t i = 0; i < read.remaining; ++i) {
+        const int32_t index = read.index_set[size_t(i)];
+        if (index >= 0 && index < items) continue;
+        log_write(LOG_GAME, LOG_ERROR, "Game state - the %s deck deals item %i of %i", what, index, items);
+        return RES_MALFORMED;
+    }
+    static_cast<ShuffleState &>(*deck) = std::move(read);
+    return RES_OK;
 }
 
 Result write_int_fields(Buffer *buf, std::initializer_list<int32_t> values) {
@@ -66,6 +90,49 @@ Result read_int_fields(Buffer *buf, std::initializer_list<int32_t *> fields) {
     for (int32_t *v : fields)
         if (r == RES_OK) r = buffer_read_i32(buf, v);
     return r;
+}
+
+// The header's strings hold what a player types and what the game formats: printable text only.
+bool has_control_byte(const std::string &text) {
+    for (const char c : text)
+        if (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) return true;
+    return false;
+}
+
+// The header's figures, read: the new-game settings are choices (one outside them is refused);
+// the time of saving, colour and the listed counts are held to what the game writes.
+Result check_header(SaveHeader *h) {
+    const std::string record = h->path.empty() ? std::string("Save header") : "Save header of \"" + h->path + "\"";
+    for (const auto &[what, text, max] : {std::tuple{"date", &h->date_text, SAVE_DATE_TEXT_MAX},
+                                          std::tuple{"player name", &h->player_name, SAVE_NAME_MAX},
+                                          std::tuple{"title", &h->title, SAVE_TITLE_MAX}}) {
+        if (text->size() > max || has_control_byte(*text)) {
+            log_write(LOG_GAME, LOG_ERROR, "%s - the %s is not a text the game writes (%zu bytes)", record.c_str(),
+                      what, text->size());
+            return RES_MALFORMED;
+        }
+    }
+    const Result r = save_refuse_outside(record, {{"star density", &h->star_density, 0, 4},
+                                                  {"starting tech", &h->starting_tech, 0, 2},
+                                                  {"galaxy age", &h->galaxy_age, 0, 2},
+                                                  {"ARK strength", &h->ark_strength, 0, 2}});
+    if (r != RES_OK) return r;
+    save_hold({{"year", &h->year, 0, 9999},
+               {"month", &h->month, 0, 11},   // as the local time gives it, January 0
+               {"day", &h->day, 0, 31},
+               {"hour", &h->hour, 0, 23},
+               {"minute", &h->minute, 0, 59},
+               {"second", &h->second, 0, 60},
+               {"red", &h->red, 0, 255},
+               {"green", &h->green, 0, 255},
+               {"blue", &h->blue, 0, 255},
+               {"sectors owned", &h->sectors_owned, 0, INT32_MAX},
+               {"objects owned", &h->object_count, 0, INT32_MAX},
+               {"credits", &h->credits, 0, INT32_MAX},
+               {"crew recruitment", &h->crew_recruitment, 200, 1500},
+               {"fog of war off", &h->fog_of_war_off, 0, 1},
+               {"autosave", &h->autosave, 0, 1}});
+    return RES_OK;
 }
 
 int32_t count_owned_sectors(const Game *game, uint64_t player_id) {
@@ -120,6 +187,34 @@ std::string folder_of(const std::string &path) {
 
 }  // namespace
 
+// ---- Saved figures ----
+
+Result save_read_held(Buffer *buf, std::initializer_list<SavedFigure> figures) {
+    Result r = RES_OK;
+    for (const SavedFigure &f : figures)
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, f.lo, f.hi, f.field);
+    return r;
+}
+
+void save_hold(std::initializer_list<SavedFigure> figures) {
+    for (const SavedFigure &f : figures) *f.field = std::clamp(*f.field, f.lo, f.hi);
+}
+
+Result save_refuse_outside(const std::string &record, std::initializer_list<SavedFigure> figures) {
+    for (const SavedFigure &f : figures) {
+        if (*f.field >= f.lo && *f.field <= f.hi) continue;
+        log_write(LOG_GAME, LOG_ERROR, "%s - saved %s %i outside %i..%i", record.c_str(), f.name, *f.field, f.lo, f.hi);
+        return RES_MALFORMED;
+    }
+    return RES_OK;
+}
+
+std::string save_record_label(const char *what, uint64_t id, const std::string &name) {
+    char head[96];
+    std::snprintf(head, sizeof head, "%s #%llu \"", what, (unsigned long long)id);
+    return head + name + "\"";
+}
+
 // ---- The header ----
 
 SaveHeader *save_header_create() { return new (std::nothrow) SaveHeader(); }
@@ -133,7 +228,7 @@ SaveHeader *game_make_save_header(Game *game) {
     if (game->clock) h->date_text = date_format(game->clock);
     const Player *ui = game->ui_player;
     if (ui) {
-        h->player_name = ui->name;
+        h->player_name = ui->name.substr(0, SAVE_NAME_MAX);
         h->red = ui->red;
         h->green = ui->green;
         h->blue = ui->blue;
@@ -174,14 +269,15 @@ Result save_header_read(SaveHeader **out, Buffer *buf) {
     HeaderPtr h(save_header_create());
     if (!h) return RES_NO_MEMORY;
     Result r = read_int_fields(buf, {&h->reserved, &h->year, &h->month, &h->day, &h->hour, &h->minute, &h->second});
-    if (r == RES_OK) r = buffer_read_string(buf, &h->date_text);
-    if (r == RES_OK) r = buffer_read_string(buf, &h->player_name);
+    if (r == RES_OK) r = buffer_read_string_max(buf, SAVE_DATE_TEXT_MAX, &h->date_text);
+    if (r == RES_OK) r = buffer_read_string_max(buf, SAVE_NAME_MAX, &h->player_name);
     if (r == RES_OK) r = read_int_fields(buf, {&h->red, &h->green, &h->blue});
-    if (r == RES_OK) r = buffer_read_string(buf, &h->title);
+    if (r == RES_OK) r = buffer_read_string_max(buf, SAVE_TITLE_MAX, &h->title);
     if (r == RES_OK)
         r = read_int_fields(buf, {&h->sectors_owned, &h->object_count, &h->credits, &h->star_density,
                                   &h->starting_tech, &h->galaxy_age, &h->ark_strength, &h->crew_recruitment,
                                   &h->fog_of_war_off, &h->autosave});
+    if (r == RES_OK) r = check_header(h.get());
     if (r != RES_OK) return r;
     if (out) *out = h.release();
     return RES_OK;
@@ -209,15 +305,18 @@ Result save_header_read_file(SaveHeader **out, const char *path) {
         return r;
     };
     Result r = read_words({&h->reserved, &h->year, &h->month, &h->day, &h->hour, &h->minute, &h->second});
-    if (r == RES_OK) r = file_read_string(fd, &h->date_text);
-    if (r == RES_OK) r = file_read_string(fd, &h->player_name);
+    // A string longer than the game writes is refused before it is read: the list reads every file's
+    // header each time it opens.
+    if (r == RES_OK) r = file_read_string_max(fd, SAVE_DATE_TEXT_MAX, &h->date_text);
+    if (r == RES_OK) r = file_read_string_max(fd, SAVE_NAME_MAX, &h->player_name);
     if (r == RES_OK) r = read_words({&h->red, &h->green, &h->blue});
-    if (r == RES_OK) r = file_read_string(fd, &h->title);
+    if (r == RES_OK) r = file_read_string_max(fd, SAVE_TITLE_MAX, &h->title);
     if (r == RES_OK)
         r = read_words({&h->sectors_owned, &h->object_count, &h->credits, &h->star_density, &h->starting_tech,
                         &h->galaxy_age, &h->ark_strength, &h->crew_recruitment, &h->fog_of_war_off, &h->autosave});
-    if (r != RES_OK) return r;
     h->path = path;
+    if (r == RES_OK) r = check_header(h.get());
+    if (r != RES_OK) return r;
     if (out) *out = h.release();
     return RES_OK;
 }
@@ -287,7 +386,8 @@ Result game_read_state(Game *game, Buffer *buf) {
     } loaded;
     for (Rng *&rng : loaded.rngs)
         if (r == RES_OK) r = rng_read(&rng, buf);
-    if (r == RES_OK) r = buffer_read_i32(buf, &game->backdrop);
+    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, GAME_BACKDROP_COUNT - 1, &game->backdrop);
+    if (r == RES_MALFORMED) log_write(LOG_GAME, LOG_ERROR, "Game state - saved backdrop outside 0..%i", GAME_BACKDROP_COUNT - 1);
 
     int32_t n = 0;
     if (r == RES_OK) r = buffer_read_count(buf, PLAYER_RECORD_MIN_BYTES, &n);
@@ -308,7 +408,13 @@ Result game_read_state(Game *game, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u64(buf, &game->ui_player_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &game->combat_ai_player_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &game->sol_player_id);
-    if (r == RES_OK) r = read_int_fields(buf, {&game->sol_budget, &game->sol_spent, &game->turn_counter});
+    // Sol's budget grows by at most TURN_SOL_BUDGET_BASE + RANGE - 1 a turn and its spending never
+    // passes it: held so that the next turn's growth and the budget left stay figures.
+    if (r == RES_OK)
+        r = save_read_held(buf, {{"Sol budget", &game->sol_budget, 0,
+                                  INT32_MAX - (TURN_SOL_BUDGET_BASE + TURN_SOL_BUDGET_RANGE - 1)}});
+    if (r == RES_OK) r = save_read_held(buf, {{"Sol spent", &game->sol_spent, 0, game->sol_budget}});
+    if (r == RES_OK) r = save_read_held(buf, {{"turn counter", &game->turn_counter, 0, GAME_TURNS_MAX}});
 
     if (r == RES_OK) r = buffer_read_count(buf, ENCOUNTER_RECORD_MIN_BYTES, &n);
     for (int32_t i = 0; r == RES_OK && i < n; ++i) {
@@ -352,17 +458,16 @@ Result game_read_state(Game *game, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_i32(buf, &game->reserved_word);
     uint64_t minutes = 0;
     if (r == RES_OK) r = buffer_read_u64(buf, &minutes);
-    if (r == RES_OK && game->clock) {
-        game->clock->minutes = minutes;
-        date_from_minutes(game->clock);
-    }
-    if (r == RES_OK) r = buffer_read_i32(buf, &game->save_counter);
-    if (r == RES_OK) r = read_deck(game->sector_names, buf);
-    if (r == RES_OK) r = read_deck(game->ship_names, buf);
-    if (r == RES_OK) r = read_deck(game->pilot_names, buf);
-    if (r == RES_OK) r = read_deck(game->pilot_portraits, buf);
+    if (r == RES_OK && game->clock) date_set_saved_minutes(game->clock, minutes);
+    if (r == RES_OK) r = save_read_held(buf, {{"save counter", &game->save_counter, 0, SAVE_COUNTER_MAX}});
+    if (r == RES_OK) r = read_deck(game->sector_names, "sector name", buf);
+    if (r == RES_OK) r = read_deck(game->ship_names, "ship name", buf);
+    if (r == RES_OK) r = read_deck(game->pilot_names, "pilot name", buf);
+    if (r == RES_OK) r = read_deck(game->pilot_portraits, "portrait", buf);
     if (r == RES_OK)
-        r = read_int_fields(buf, {&game->ship_name_cycles, &game->pilot_name_cycles, &game->conquerable_sectors});
+        r = save_read_held(buf, {{"ship name cycles", &game->ship_name_cycles, 0, NAME_CYCLES_MAX},
+                                 {"pilot name cycles", &game->pilot_name_cycles, 0, NAME_CYCLES_MAX},
+                                 {"conquerable sectors", &game->conquerable_sectors, 0, GALAXY_CONQUERABLE_MAX}});
     if (r != RES_OK) return r;
     for (int i = 0; i < GAME_GENERATOR_COUNT; ++i) {
         rng_free(game->generators[i]);
@@ -434,7 +539,7 @@ Result game_save(Game *game, const char *path, const char *title, int32_t autosa
     HeaderPtr header(game_make_save_header(game));
     if (!header) return RES_NO_MEMORY;
     header->path = path ? path : "";
-    header->title = title ? title : "";
+    header->title = title ? std::string(title).substr(0, SAVE_TITLE_MAX) : "";
     header->autosave = autosave;
 
     // The counter numbers the titles of new saves: saving over a save the player already has, or

@@ -21,11 +21,14 @@
 //  - Result codes: RES_OPEN_FAILED (-6) no such file; RES_SHORT_BUFFER (-15) the file ends inside a
 //    field; RES_WRITE_FAILED (-21); RES_MALFORMED (-23) wrong magic, a negative count or length, or
 //    bytes after the state;
+//    (also a header string longer than the game writes it or holding a control byte, a new-game
+//    setting outside its choices, or a saved index into a table that names no entry);
 //    RES_NO_FREE_SAVE_NAME (-45); RES_END_OF_FILE (-46), RES_HEADER_READ_FAILED (-47) while reading
 //    a header straight from a file; RES_NO_LOAD_PENDING (-64); RES_UNRESOLVED_ID (4312) a stored
 //    id of the UI player, combat AI player or current encounter names nothing; the record
 //    readers' codes.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include "platform/list.h"
 #include "platform/result.h"
@@ -37,6 +40,30 @@ constexpr uint8_t SAVE_MAGIC[6] = {0x54, 0x43, 0x0D, 0x0A, 0x01, 0x02};
 constexpr const char *SAVE_AUTOSAVE_NAME  = "auto.sav";
 constexpr const char *SAVE_AUTOSAVE_TITLE = "Autosave";
 constexpr int32_t SAVE_SLOT_COUNT = 1000;
+
+// The longest header strings the game writes: the date as date_format gives it, the title as the
+// save screen's proposal (the name and the counter) or the typed one (255), and the player's name,
+// cut to the title's room when the header is made. A longer one is damage: the header is refused.
+constexpr uint32_t SAVE_DATE_TEXT_MAX = 63;
+constexpr uint32_t SAVE_TITLE_MAX     = 511;
+constexpr uint32_t SAVE_NAME_MAX      = 511;
+
+// A saved figure and the range play keeps it in, for the record readers: held to the nearest end,
+// or refused (RES_MALFORMED) where no nearby value means the same.
+struct SavedFigure {
+    const char *name;   // for the log line
+    int32_t    *field;
+    int32_t     lo, hi;
+};
+// Reads the figures in order (i32 each), each held to its range; a short read is passed on.
+Result save_read_held(Buffer *buf, std::initializer_list<SavedFigure> figures);
+// Holds figures already read to their ranges.
+void   save_hold(std::initializer_list<SavedFigure> figures);
+// RES_MALFORMED when a figure already read lies outside its range, logged once naming the record
+// ("Officer #12 \"Ann Wu\"") and the first such figure; else RES_OK.
+Result save_refuse_outside(const std::string &record, std::initializer_list<SavedFigure> figures);
+// "<what> #<id> \"<name>\"", the record as the log lines name it.
+std::string save_record_label(const char *what, uint64_t id, const std::string &name);
 
 // The header of a save, also the entry of the save list.
 struct SaveHeader {

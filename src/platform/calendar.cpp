@@ -108,6 +108,11 @@ int32_t date_minutes_between(const Date *a, const Date *b) {
 
 Result date_write(const Date *date, Buffer *buf) { return buffer_write_u64(buf, date->minutes); }
 
+void date_set_saved_minutes(Date *date, uint64_t minutes) {
+    date->minutes = minutes < CALENDAR_MINUTES_MAX ? minutes : CALENDAR_MINUTES_MAX;
+    date_from_minutes(date);
+}
+
 Result date_read(Date **out, Buffer *buf) {
     uint64_t minutes = 0;
     if (Result r = buffer_read_u64(buf, &minutes); r != RES_OK) return r;

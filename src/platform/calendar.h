@@ -6,6 +6,9 @@
 //    even a corrupt one, converts at once. A count past the last day of the year 2,147,483,647
 //    gives the fields of that day's last minute.
 //  - No shared state; a Date belongs to its owner's thread.
+//  - The game starts in the 27th century and moves a day a turn: a count past CALENDAR_MINUTES_MAX
+//    in a file is damage, and readers hold it there (date_set_saved_minutes), which keeps every
+//    difference of two dates far inside 64 bits.
 //  - Result codes: date_read gives RES_SHORT_BUFFER or RES_NO_MEMORY; date_write RES_NO_MEMORY.
 #include <cstdint>
 #include <string>
@@ -15,6 +18,8 @@ struct Buffer;
 
 constexpr int32_t  CALENDAR_FIRST_YEAR = 2600;
 constexpr uint64_t MINUTES_PER_DAY     = 1440;
+// The last minute of the year 9999: 2,702,794 days after the first one.
+constexpr uint64_t CALENDAR_MINUTES_MAX = 2702794ull * MINUTES_PER_DAY - 1;
 
 // The months' short names, January first.
 inline constexpr const char *const CALENDAR_MONTH_NAMES[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -40,6 +45,8 @@ void    date_from_minutes(Date *date);            // minutes -> fields
 bool    date_same_day(const Date *a, const Date *b);
 int32_t date_minutes_between(const Date *a, const Date *b);   // low 32 bits of a - b
 Result  date_write(const Date *date, Buffer *buf);
+// A minute count read from a file, held to 0..CALENDAR_MINUTES_MAX, and its fields.
+void    date_set_saved_minutes(Date *date, uint64_t minutes);
 // Reads a minute count into a new Date with its fields, stored through out (freed when out is
 // null); nothing is stored on failure.
 Result  date_read(Date **out, Buffer *buf);

@@ -214,11 +214,13 @@ Result file_read_u32(int fd, uint32_t *out) {
     return RES_OK;
 }
 
-Result file_read_string(int fd, std::string *field) {
+Result file_read_string(int fd, std::string *field) { return file_read_string_max(fd, uint32_t(FILE_STRING_MAX), field); }
+
+Result file_read_string_max(int fd, uint32_t max_bytes, std::string *field) {
     uint32_t length;
     Result res = file_read_u32(fd, &length);
     if (res != RES_OK) return res;
-    if (length > uint32_t(FILE_STRING_MAX)) return RES_MALFORMED;
+    if (length > uint32_t(FILE_STRING_MAX) || length > max_bytes) return RES_MALFORMED;
     std::string text;
     try {
         text.resize(length);

@@ -54,6 +54,9 @@ Result file_read_exact(int fd, void *bytes, size_t n);
 bool   file_write_all(int fd, const void *bytes, size_t n);   // retries short writes and EINTR; false on error
 Result file_read_u32(int fd, uint32_t *out);
 Result file_read_string(int fd, std::string *field);
+// A string of at most max_bytes (and never more than FILE_STRING_MAX): a longer length word is
+// RES_MALFORMED before anything is allocated or read past it. For fields the game writes bounded.
+Result file_read_string_max(int fd, uint32_t max_bytes, std::string *field);
 Result file_stat(const char *path, struct stat *out);    // RES_OK, or RES_OPEN_FAILED
 void   file_close(int fd);
 int    file_exists(const char *path);                    // 1 or 0

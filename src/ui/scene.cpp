@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/buffer.h"
+#include "platform/font.h"
 #include "platform/sprite.h"
 
 namespace {
@@ -13,6 +14,18 @@ namespace {
 // The fewest bytes a line and an item take on the wire, for the count checks.
 constexpr uint32_t LINE_MIN_BYTES = 4 + 7 * 4;                      // empty text, six words and flags
 constexpr uint32_t ITEM_MIN_BYTES = 5 * 4 + 4 + 4 + 9 * 4 + 4 + 4;  // head, no lines, three absent strings
+
+// What a scene draws lies within a few screens of its panel, plays within a minute, types at
+// most a second a character, and its texts are a line or a file name each: figures past these are
+// damage, held to them (or, for a font, refused), so that the sums the items' timing and placing
+// take stay figures. The ranges are either way of 0: pages use -1 for a duration without end, and
+// a negative size or delay counts as none where it is used.
+constexpr int32_t  SCENE_EXTENT_MAX  = 4096;    // pixels
+constexpr int32_t  SCENE_TIME_MAX    = 60000;   // ms of a delay or duration
+constexpr int32_t  SCENE_PERIOD_MAX  = 1000;    // ms a character
+constexpr uint32_t SCENE_TEXT_MAX    = 1024;    // bytes of a line, path, link text or address
+constexpr uint32_t SCENE_LINES_MAX   = 256;     // lines of one text box
+constexpr int32_t  SCENE_PICTURE_MAX = 999;     // background pictures are numbered in three digits
 
 // A count read from the data must fit in the bytes left before anything is allocated for it.
 bool fits(const Buffer *buf, uint32_t count, uint32_t min_bytes) {
@@ -32,7 +45,7 @@ Result read_optional(Buffer *buf, std::optional<std::string> *out) {
     if (Result r = buffer_read_i32(buf, &present); r != RES_OK) return r;
     if (present <= 0) return RES_OK;
     std::string text;
-    if (Result r = buffer_read_string(buf, &text); r != RES_OK) return r;
+    if (Result r = buffer_read_string_max(buf, SCENE_TEXT_MAX, &text); r != RES_OK) return r;
     *out = std::move(text);
     return RES_OK;
 }
@@ -51,10 +64,10 @@ Result write_line(Buffer *buf, const SceneLine &line) {
 
 Result read_line(Buffer *buf, SceneLine *line) {
     uint32_t r8 = 0, g8 = 0, b8 = 0;
-    Result r = buffer_read_string(buf, &line->text);
-    if (r == RES_OK) r = buffer_read_i32(buf, &line->delay);
-    if (r == RES_OK) r = buffer_read_i32(buf, &line->period);
-    if (r == RES_OK) r = buffer_read_i32(buf, &line->font);
+    Result r = buffer_read_string_max(buf, SCENE_TEXT_MAX, &line->text);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_TIME_MAX, SCENE_TIME_MAX, &line->delay);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_PERIOD_MAX, SCENE_PERIOD_MAX, &line->period);
+    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, FONT_COUNT - 1, &line->font);
     if (r == RES_OK) r = buffer_read_u32(buf, &r8);
     if (r == RES_OK) r = buffer_read_u32(buf, &g8);
     if (r == RES_OK) r = buffer_read_u32(buf, &b8);
@@ -93,14 +106,15 @@ Result read_item(Buffer *buf, SceneItem *item) {
     uint32_t kind = 0;
     Result r = buffer_read_u32(buf, &kind);
     item->kind = int32_t(kind);
-    if (r == RES_OK) r = buffer_read_i32(buf, &item->subject);
-    if (r == RES_OK) r = buffer_read_i32(buf, &item->x);
-    if (r == RES_OK) r = buffer_read_i32(buf, &item->y);
-    if (r == RES_OK) r = buffer_read_i32(buf, &item->delay);
+    if (r == RES_OK) r = buffer_read_i32(buf, &item->subject);   // looked up in range-checked tables
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &item->x);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &item->y);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_TIME_MAX, SCENE_TIME_MAX, &item->delay);
     uint32_t lines = 0;
     if (r == RES_OK) r = buffer_read_u32(buf, &lines);
     if (r != RES_OK) return r;
     if (!fits(buf, lines, LINE_MIN_BYTES)) return RES_SHORT_BUFFER;
+    if (lines > SCENE_LINES_MAX) return RES_MALFORMED;   // a box's typing time adds up over its lines
     if (lines > 0) {
         item->lines = scene_lines_create();
         if (!item->lines) return RES_NO_MEMORY;
@@ -115,9 +129,20 @@ Result read_item(Buffer *buf, SceneItem *item) {
         }
     }
     r = read_optional(buf, &item->path);
-    for (int32_t *v : {&item->w, &item->h, &item->x2, &item->y2, &item->w2, &item->h2, &item->duration,
-                       &item->frame, &item->options})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    const struct {
+        int32_t *field;
+        int32_t  lo, hi;
+    } figures[] = {{&item->w, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
+                   {&item->h, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
+                   {&item->x2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
+                   {&item->y2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
+                   {&item->w2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
+                   {&item->h2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
+                   {&item->duration, -SCENE_TIME_MAX, SCENE_TIME_MAX}};
+    for (const auto &f : figures)
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, f.lo, f.hi, f.field);
+    if (r == RES_OK) r = buffer_read_i32(buf, &item->frame);   // looked up in range-checked tables
+    if (r == RES_OK) r = buffer_read_i32(buf, &item->options);
     if (r == RES_OK) r = read_optional(buf, &item->text);
     if (r == RES_OK) r = read_optional(buf, &item->link);
     return r;
@@ -187,9 +212,9 @@ Result scene_read(Scene **out, Buffer *buf) {
     std::unique_ptr<Scene, SceneDeleter> scene(scene_list_create());
     if (!scene) return RES_NO_MEMORY;
     Result r = buffer_read_u32(buf, &scene->flags);
-    if (r == RES_OK) r = buffer_read_i32(buf, &scene->background);
-    if (r == RES_OK) r = buffer_read_i32(buf, &scene->width);
-    if (r == RES_OK) r = buffer_read_i32(buf, &scene->height);
+    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, SCENE_PICTURE_MAX, &scene->background);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &scene->width);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &scene->height);
     int32_t count = 0;
     if (r == RES_OK) r = buffer_read_i32(buf, &count);
     if (r != RES_OK) return r;

@@ -97,8 +97,10 @@ List<SceneLine> *scene_lines_create();           // an empty line list that free
 
 Result scene_write(const Scene *scene, Buffer *buf);
 // One scene record at the buffer's cursor. RES_SHORT_BUFFER when the data end early (or a count
-// claims more than is left), RES_MALFORMED for a negative string length or line count; on failure
-// nothing is stored through out and what was read is freed.
+// claims more than is left), RES_MALFORMED for a negative string length or line count, a text
+// longer than a line or file name, more than 256 lines in a box, a font outside 0..7 or a
+// background outside 0..999; on failure nothing is stored through out and what was read is freed.
+// Places, sizes and times are held to a few screens and a minute.
 Result scene_read(Scene **out, Buffer *buf);
 
 // ---- Constructors: each appends one item (fields not named are 0) and returns it, or null ----

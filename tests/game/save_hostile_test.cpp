@@ -248,6 +248,11 @@ TEST_F(HostileFigures, ShipFiguresFromASaveStickAtTheLimitsInsteadOfWrapping) {
     for (int32_t &skill : ship->pilot->skills) skill = INT32_MAX;
     Ship *loaded = reloaded("Wayfarer");
     ASSERT_NE(loaded, nullptr);
+    // A save no longer carries a skill past the most play gives; the pilot's bonuses are still taken
+    // wide over skills at the top of the figures.
+    for (int32_t skill : loaded->pilot->skills) EXPECT_EQ(skill, OFFICER_SKILL_TOP) << "held on load";
+    for (int32_t &skill : loaded->pilot->skills) skill = INT32_MAX;
+    ship_recompute_stats(loaded);
     EXPECT_EQ(loaded->mass, INT32_MAX);
     EXPECT_EQ(loaded->capacity_used, INT32_MAX);
     EXPECT_EQ(loaded->cost, INT32_MAX);
@@ -386,8 +391,8 @@ TEST(HostileOfficer, BothClassRulesAgreeOverSkillsFromASave) {
     officer_release(o);
 }
 
-// A saved rank outside the table is held to its nearest end; every other saved figure reads back
-// as written.
+// A saved rank outside the table is held to its nearest end; a skill past what play gives is held
+// to that, and the experience in range reads back as written.
 TEST(HostileOfficer, ASavedRankOutsideTheTableIsHeldToItsEnds) {
     for (const auto &[saved, held] : std::vector<std::pair<int32_t, int32_t>>{
              {INT32_MAX, RANK_FLEET_ADMIRAL}, {7, RANK_FLEET_ADMIRAL}, {-1, RANK_CADET}, {INT32_MIN, RANK_CADET},
@@ -404,7 +409,7 @@ TEST(HostileOfficer, ASavedRankOutsideTheTableIsHeldToItsEnds) {
         ASSERT_EQ(officer_read(&back, &buf), RES_OK) << saved;
         EXPECT_EQ(back->rank, held) << saved;
         EXPECT_EQ(back->experience, 123456);
-        EXPECT_EQ(back->skills[SKILL_SENSORS], INT32_MAX) << "skills are summed wide, not held";
+        EXPECT_EQ(back->skills[SKILL_SENSORS], OFFICER_SKILL_TOP) << "a skill is held to the most play gives";
         EXPECT_STRNE(officer_rank_name(back->rank), "");
         officer_release(back);   // a record nobody took goes with its first release
         officer_release(o);
@@ -428,23 +433,24 @@ std::vector<Officer *> every_officer(Game *game) {
 }
 
 // Two late saves (four computer players, day 1,100), each with one byte of an officer's skill
-// changed: each loads with the figure as it was saved, the crew tasks class that officer by the
-// wide sums, and the next day plays through.
+// changed: each loads with every skill held to what play gives, both class rules class every
+// officer alike, and the next day plays through.
 TEST_F(HostileSaveFolder, ALateSaveWithOneOfficersSkillDamagedLoadsAndPlaysItsNextDay) {
-    const struct { const char *file; int32_t pilot_class; } saves[] = {
-        {"flip-officer-skill-combat-score-overflow-f56b3d4b", PILOT_CLASS_COMBAT},
-        {"flip-officer-skill-starbase-score-overflow-75641ccc", PILOT_CLASS_STARBASE},
+    const struct { const char *file; } saves[] = {
+        {"flip-officer-skill-combat-score-overflow-f56b3d4b"},
+        {"flip-officer-skill-starbase-score-overflow-75641ccc"},
     };
     for (const auto &save : saves) {
         SCOPED_TRACE(save.file);
         const std::string path = std::string(ASTROVANE_SOURCE_DIR) + "/fuzz/corpus/save_day/" + save.file;
         ASSERT_EQ(game_load_file(game, path.c_str(), 0), RES_OK);
-        const Officer *damaged = nullptr;
-        for (const Officer *o : every_officer(game))
-            for (int32_t k : o->skills)
-                if (k > OFFICER_SKILL_MAX + 1 || k < 0) damaged = o;
-        ASSERT_NE(damaged, nullptr) << "the damaged skill is loaded as saved";
-        EXPECT_EQ(officer_pilot_class(damaged), save.pilot_class);
+        for (const Officer *o : every_officer(game)) {
+            for (int32_t k : o->skills) {
+                EXPECT_GE(k, 0) << "officer #" << o->id;
+                EXPECT_LE(k, OFFICER_SKILL_TOP) << "officer #" << o->id;
+            }
+            EXPECT_EQ(officer_pilot_class(o), ai_officer_class(o)) << "officer #" << o->id;
+        }
         const uint64_t before = game->clock->minutes;
         random_seed(11);
         const HeadlessDay day = headless_advance_day(game, HeadlessOptions{});

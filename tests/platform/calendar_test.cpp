@@ -204,4 +204,19 @@ TEST(CalendarSavedForm, MinuteCountAsBigEndianU64ThatReadsBackIntoTheFields) {
     EXPECT_EQ(loaded, &untouched);
 }
 
+// A count read from a file is held to the last minute of the year 9999; one inside reads as saved.
+TEST(CalendarSavedForm, ASavedCountPastTheLastYearIsHeldToItsLastMinute) {
+    EXPECT_EQ(time_text(from_minutes(CALENDAR_MINUTES_MAX)), "Dec 31 9999 23:59");
+    EXPECT_EQ(time_text(from_minutes(CALENDAR_MINUTES_MAX + 1)), "Jan 01 10000 00:00") << "the bound is that year's end";
+    for (const auto &[saved, held] : std::vector<std::pair<uint64_t, uint64_t>>{
+             {0, 0}, {make_date(2688, 2, 29, 17, 3).minutes, make_date(2688, 2, 29, 17, 3).minutes},
+             {CALENDAR_MINUTES_MAX, CALENDAR_MINUTES_MAX}, {CALENDAR_MINUTES_MAX + 1, CALENDAR_MINUTES_MAX},
+             {UINT64_MAX, CALENDAR_MINUTES_MAX}}) {
+        Date date = make_date(2700, 1, 1);
+        date_set_saved_minutes(&date, saved);
+        EXPECT_EQ(date.minutes, held) << saved;
+        EXPECT_EQ(time_text(date), time_text(from_minutes(held))) << "the fields follow the held count";
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,6 +194,87 @@ TEST(SceneRecord, CountBelowOneAndNegativePresentWordsReadAsNothing) {
 }
 
 bool visible(const Control *c) { return !(c->flags & CTRL_HIDDEN); }
+
+// One text box on a background: the head, the item and its lines, with the figures given.
+struct BoxFigures {
+    int32_t background = 2, width = 300, x = 10, delay = 0, line_delay = 0, period = 50, font = 4, duration = -1;
+    uint32_t lines = 1;
+    std::string text = "Hi";
+};
+
+std::vector<uint8_t> box_bytes(const BoxFigures &f) {
+    std::vector<uint8_t> v;
+    for (uint32_t w : {1u, uint32_t(f.background), uint32_t(f.width), 200u, 1u}) put32(&v, w);   // head, one item
+    for (uint32_t w : {2u, 0u, uint32_t(f.x), 20u, uint32_t(f.delay)}) put32(&v, w);           // kind .. delay
+    put32(&v, f.lines);
+    for (uint32_t i = 0; i < f.lines; ++i) {
+        put_str(&v, f.text);
+        for (uint32_t w : {uint32_t(f.line_delay), uint32_t(f.period), uint32_t(f.font), 1u, 2u, 3u, 4u}) put32(&v, w);
+    }
+    put32(&v, 0);                                                                               // no path
+    for (uint32_t w : {0u, 64u, 0u, 0u, 0u, 0u, uint32_t(f.duration), 0u, 1u}) put32(&v, w);
+    put32(&v, 0);
+    put32(&v, 0);
+    return v;
+}
+
+// Places, sizes and times are held within a few screens and a minute either way (a page's -1
+// duration reads as written); a font or background that names nothing, a text longer than a line
+// and a box of more lines than any page are refused.
+TEST(SceneRecord, FiguresPastWhatAScenePlaysAreHeldAndNamesOfNothingRefused) {
+    const struct {
+        const char *what;
+        std::function<void(BoxFigures *)> set;
+        Result result;
+        std::function<void(const Scene *, const SceneItem *, const SceneLine *)> check;
+    } cases[] = {
+        {"as a page writes it", [](BoxFigures *) {}, RES_OK,
+         [](const Scene *s, const SceneItem *item, const SceneLine *line) {
+             EXPECT_EQ(s->width, 300);
+             EXPECT_EQ(item->duration, -1);
+             EXPECT_EQ(line->period, 50);
+         }},
+        {"a box far off the panel", [](BoxFigures *f) { f->x = INT32_MIN; }, RES_OK,
+         [](const Scene *, const SceneItem *item, const SceneLine *) { EXPECT_EQ(item->x, -4096); }},
+        {"a scene wider than any screen", [](BoxFigures *f) { f->width = INT32_MAX; }, RES_OK,
+         [](const Scene *s, const SceneItem *, const SceneLine *) { EXPECT_EQ(s->width, 4096); }},
+        {"times past a minute", [](BoxFigures *f) { f->delay = INT32_MAX; f->duration = INT32_MIN; f->line_delay = 1 << 30; },
+         RES_OK,
+         [](const Scene *, const SceneItem *item, const SceneLine *line) {
+             EXPECT_EQ(item->delay, 60000);
+             EXPECT_EQ(item->duration, -60000);
+             EXPECT_EQ(line->delay, 60000) << "the box's typing time sums the lines' delays";
+         }},
+        {"typing slower than a second a letter", [](BoxFigures *f) { f->period = INT32_MAX; }, RES_OK,
+         [](const Scene *, const SceneItem *, const SceneLine *line) { EXPECT_EQ(line->period, 1000); }},
+        {"the last font", [](BoxFigures *f) { f->font = 7; }, RES_OK,
+         [](const Scene *, const SceneItem *, const SceneLine *line) { EXPECT_EQ(line->font, 7); }},
+        {"a font past the last", [](BoxFigures *f) { f->font = 8; }, RES_MALFORMED, nullptr},
+        {"a font below the first", [](BoxFigures *f) { f->font = -1; }, RES_MALFORMED, nullptr},
+        {"a background past three digits", [](BoxFigures *f) { f->background = 1000; }, RES_MALFORMED, nullptr},
+        {"a line longer than a line", [](BoxFigures *f) { f->text = std::string(1025, 'x'); }, RES_MALFORMED, nullptr},
+        {"a box of 257 lines", [](BoxFigures *f) { f->lines = 257; }, RES_MALFORMED, nullptr},
+        {"a box of 256 lines", [](BoxFigures *f) { f->lines = 256; }, RES_OK,
+         [](const Scene *, const SceneItem *item, const SceneLine *) { EXPECT_EQ(list_count(item->lines), 256); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        BoxFigures f;
+        c.set(&f);
+        Scene *raw = nullptr;
+        ASSERT_EQ(read_bytes(box_bytes(f), &raw), c.result);
+        ScenePtr read(raw);
+        if (c.result != RES_OK) {
+            EXPECT_EQ(raw, nullptr);
+            continue;
+        }
+        const SceneItem *item = list_get(read->items, 0);
+        ASSERT_NE(item, nullptr);
+        const SceneLine *line = item->lines ? list_get(item->lines, 0) : nullptr;
+        ASSERT_NE(line, nullptr);
+        c.check(read.get(), item, line);
+    }
+}
 
 // ---- Building --------------------------------------------------------------------------------------
 

@@ -3,6 +3,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 #include "saves_test_support.h"
 #include "screens/saves/load_screen.h"
@@ -112,6 +118,78 @@ TEST_F(LoadScreen, ADamagedSaveIsADamagedRowThatCanBeDeletedButNotLoaded) {
     EXPECT_FALSE(exists(saves->file("001.sav")));
     EXPECT_TRUE(exists(saves->file("prefs.dat")));
     EXPECT_EQ(state()->list.rows.size(), 1u);
+}
+
+// Saves whose header strings are longer than the game writes them (a name, title or date of two
+// million bytes; one a byte past what the file reader ever took) or hold control bytes, made from a
+// good save's bytes: each is a damaged row, and what the list holds of them is their file names.
+TEST_F(LoadScreen, SavesWithHeaderStringsTheGameNeverWritesAreDamagedRowsHoldingNoneOfThem) {
+    const std::string good = write_save("000.sav", "Good", 200);
+    std::vector<uint8_t> g;
+    {
+        std::ifstream in(good, std::ios::binary);
+        g.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto be32 = [](const std::vector<uint8_t> &b, size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    // Where the date, name and title strings sit (offset of the length word, bytes with it).
+    auto field = [&](const std::vector<uint8_t> &b, int which) {
+        size_t at = sizeof SAVE_MAGIC + 7 * 4;
+        for (int i = 0; i < which; ++i) at += 4 + be32(b, at) + (i == 1 ? 3 * 4 : 0);
+        return std::pair<size_t, size_t>{at, 4 + be32(b, at)};
+    };
+    auto replace = [&](std::vector<uint8_t> b, int which, const std::string &text, uint32_t length) {
+        const auto [at, n] = field(b, which);
+        std::vector<uint8_t> out(b.begin(), b.begin() + long(at));
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(length >> shift));
+        out.insert(out.end(), text.begin(), text.end());
+        out.insert(out.end(), b.begin() + long(at + n), b.end());
+        return out;
+    };
+    enum { DATE, NAME, TITLE };
+    std::string noise(2000000, '\0');
+    const char pool[] = {0, 7, 10, 13, 27, char(0x80), char(0xc3), char(0xa9), char(0xff), char(0xe5), char(0x90)};
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = pool[(i * 7919u) % sizeof pool];
+    const std::string hostile_name = "Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m\n\t\x1b[31m";
+    const std::string past_limit(size_t(FILE_STRING_MAX) + 1, 'W');
+    const std::vector<std::pair<const char *, std::vector<uint8_t>>> files = {
+        {"020.sav", replace(g, NAME, std::string(2000000, 'W'), 2000000)},
+        {"021.sav", replace(g, TITLE, noise, uint32_t(noise.size()))},
+        {"022.sav", replace(replace(g, NAME, hostile_name, uint32_t(hostile_name.size())), TITLE,
+                            std::string(300, 'M'), 300)},
+        {"023.sav", replace(g, NAME, past_limit, uint32_t(past_limit.size()))},
+        {"024.sav", replace(g, DATE, std::string(2000000, '9'), 2000000)},
+    };
+    for (const auto &[name, bytes] : files) {
+        std::ofstream out(saves->file(name), std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    build();
+    ASSERT_EQ(state()->list.rows.size(), 6u);
+    EXPECT_EQ(title(0), "Good");
+    std::set<std::string> damaged;
+    for (size_t i = 1; i < 6; ++i) {
+        SCOPED_TRACE(title(i));
+        damaged.insert(title(i));   // listed by its file name
+        EXPECT_EQ(label_text(panel_find_child(row(i), LOAD_ROW_TIME_ID)), "Damaged save file");
+        EXPECT_EQ(panel_find_child(row(i), LOAD_ROW_NAME_ID), nullptr);
+    }
+    EXPECT_EQ(damaged, (std::set<std::string>{"020.sav", "021.sav", "022.sav", "023.sav", "024.sav"}));
+    size_t held = 0;
+    const SaveHeader *good_header = nullptr;
+    for (int32_t i = 0; i < list_count(state()->list.headers); ++i) {
+        const SaveHeader *h = list_get(state()->list.headers, i);
+        if (!h->damaged) good_header = h;
+        held += h->title.size() + h->player_name.size() + h->date_text.size();
+        EXPECT_LE(h->title.size(), SAVE_TITLE_MAX);
+        EXPECT_LE(h->player_name.size(), SAVE_NAME_MAX);
+        EXPECT_LE(h->date_text.size(), SAVE_DATE_TEXT_MAX);
+    }
+    ASSERT_NE(good_header, nullptr);
+    EXPECT_EQ(held, good_header->title.size() + good_header->player_name.size() + good_header->date_text.size() +
+                        5 * std::string("020.sav").size())
+        << "the list holds the good save's strings and five file names";
 }
 
 TEST_F(LoadScreen, YesLoadRecordsThePendingLoadOfTheChosenRowAndCallsTheOwner) {
