@@ -226,7 +226,8 @@ void game_place_on_galaxy(Game *game, GameObject *obj, int32_t x, int32_t y) {
 }
 
 // One reference on the encounter graphics of every template the battle shows, and none on the rest.
-// Their frames are the ships' shapes too: every range, scan and hit test of the battle reads them.
+// Their frames are the ships' shapes too: every range, scan and hit test of the battle reads them. A
+// picture that does not load stands in as a box of its frame's size (the factory names it).
 Result encounter_load_graphics(const Encounter *enc) {
     factory_release_all_groups(FACTORY_GROUP_ENCOUNTER);
     std::set<std::pair<int32_t, int32_t>> templates;
@@ -248,7 +249,9 @@ Result encounter_load_graphics(const Encounter *enc) {
 Result encounter_set_up_field(Game *game, Encounter *enc, EncounterFieldUse use, int32_t *placed) {
     if (placed) *placed = 0;
     if (!game || !enc || !game->combat_map) return RES_OK;
-    if (Result r = encounter_load_graphics(enc); r != RES_OK && use == ENCOUNTER_FIELD_SCREEN) return r;
+    // A battle is fought without the pictures that did not load: they were named where they failed,
+    // and their frames keep the shapes the battle needs.
+    (void)encounter_load_graphics(enc);
 
     ObjectMap *map = game->combat_map;
     map_clear(map);

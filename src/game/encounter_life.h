@@ -20,10 +20,11 @@
 //    by a ship when its battle state is reset (ships' battle experience).
 //  - encounter_load_graphics keeps the encounter graphics of the battle's templates loaded (and
 //    lets the others go): the combat screen shows them, and the frames are the shapes that every
-//    range, scan and hit test reads, in a battle fought on the screen or at once.
-//  - Result codes: game_start_encounter, encounter_set_up_field (for the screen) and
-//    encounter_load_graphics pass on the factories' load failure (logged with the encounter's id and
-//    name).
+//    range, scan and hit test reads, in a battle fought on the screen or at once. A frame whose
+//    picture does not load stands in as a box of its size, so every object keeps its shape.
+//  - Result codes: encounter_load_graphics passes on the factories' load failure (logged with the
+//    encounter's id and name); the field's set-up and game_start_encounter go on without the
+//    pictures that failed and return RES_OK.
 #include <cstdint>
 #include <vector>
 #include "platform/result.h"
@@ -35,8 +36,7 @@ struct GameObject;
 Result encounter_load_graphics(const Encounter *enc);
 
 // Who fights on the field: the combat screen, or autocombat at once. They differ only in the warning
-// for an object without a placement, and in a failed graphics load: the screen's start ends there,
-// a battle fought at once goes on with the shapes there are.
+// for an object without a placement.
 enum EncounterFieldUse : int32_t { ENCOUNTER_FIELD_SCREEN = 0, ENCOUNTER_FIELD_AT_ONCE = 1 };
 
 // Sets the combat map up for the battle: the battle's encounter graphics loaded, the map emptied,

@@ -192,6 +192,36 @@ Sprite *sprite_copy(const Sprite *from) {
     return s;
 }
 
+Sprite *sprite_create_box(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    if (width < 1 || height < 1 || width > SPRITE_MAX_SIDE || height > SPRITE_MAX_SIDE ||
+        uint64_t(width) * uint64_t(height) > SPRITE_MAX_PIXELS)
+        return nullptr;
+    Sprite *s = sprite_create();
+    if (!s) return nullptr;
+    SDL_PixelFormat *f = sprite_pixel_format();
+    s->width = width;
+    s->height = height;
+    s->bytes_per_pixel = f->BytesPerPixel;
+    s->colour_key = SDL_MapRGB(f, SPRITE_KEY_R, SPRITE_KEY_G, SPRITE_KEY_B);
+    uint32_t colour = SDL_MapRGB(f, r, g, b);
+    if (colour == s->colour_key) colour ^= 1u;   // the box must not vanish into the key
+    try {
+        s->pixels.resize(size_t(width) * size_t(height) * size_t(s->bytes_per_pixel));
+    } catch (const std::bad_alloc &) {
+        sprite_free(s);
+        return nullptr;
+    }
+    const int bpp = s->bytes_per_pixel;
+    for (size_t at = 0; at < s->pixels.size(); at += size_t(bpp))   // low byte first, as the loader stores
+        for (int i = 0; i < bpp; ++i) s->pixels[at + size_t(i)] = uint8_t(colour >> (8 * i));
+    if (!sprite_make_surface(s, "box")) {
+        sprite_free(s);
+        return nullptr;
+    }
+    sprite_build_spans(s);
+    return s;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Glow maps
 

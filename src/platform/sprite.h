@@ -99,6 +99,10 @@ Sprite **sprite_load_numbered_masks(const char *dir, int *count);
 Result  sprite_read_numbered_sizes(const char *dir, int *count, std::vector<int> *widths,
                                    std::vector<int> *heights);
 Sprite *sprite_copy(const Sprite *sprite);                 // null on any allocation failure
+// A plain box of w x h, opaque over the whole of it (hit mask and spans alike), in RGB(r, g, b): what
+// stands in for a picture of known size that did not load. Null on a side below 1, past the header
+// bounds, or without memory.
+Sprite *sprite_create_box(int width, int height, uint8_t r, uint8_t g, uint8_t b);
 
 // Spans and hit mask from the pixels (done by the loader).
 void    sprite_build_spans(Sprite *sprite);

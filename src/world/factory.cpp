@@ -8,6 +8,7 @@
 #include <string>
 #include "platform/log.h"
 #include "platform/sprite.h"
+#include "platform/store.h"
 #include "platform/str.h"
 #include "world/object.h"
 #include "world/object_methods.h"
@@ -35,6 +36,7 @@ void reset_record(Factory *f) {
     f->loaded.clear();
     f->requested.clear();
     f->snapshot.clear();
+    f->failed.clear();
     f->load_params = nullptr;
     f->group_frames = nullptr;
     f->frame_dir = nullptr;
@@ -48,6 +50,7 @@ Result make_templates(Factory *f, int32_t kind) {
     f->loaded.assign(size_t(f->template_count), GroupCounts{});
     f->requested.assign(size_t(f->template_count), GroupCounts{});
     f->snapshot.assign(size_t(f->template_count), GroupCounts{});
+    f->failed.assign(size_t(f->template_count), GroupNotes{});
     for (int32_t i = 0; i < f->template_count; ++i) {
         GameObject *tmpl = object_create_blank(kind);
         if (!tmpl) {
@@ -82,14 +85,30 @@ bool frame_exists(const GameObject *tmpl, int32_t frame) {
     return tmpl->frames && frame >= 0 && frame < tmpl->frame_count;
 }
 
-// One more group holds the frame: its sprite is loaded when it is the first.
-Result hold_frame(const GroupSlots *f, GameObject *tmpl, FrameHolds *holds, const FactoryFrame &want) {
+// The stand-in for a frame picture that does not load: a plain box of the frame's size in a grey
+// that shows on the dark fields.
+constexpr uint8_t STAND_IN_GREY = 96;
+
+std::string frame_path(const GroupSlots *f, const GameObject *tmpl, int32_t frame) {
+    if (!f->frame_dir) return {};
+    return str_format(f->frame_dir, int(tmpl->subtype)) + str_format("/%.3i.png", int(frame));
+}
+
+// One more group holds the frame: its sprite is loaded when it is the first. A frame of known size
+// whose picture does not load is held as a box of that size (*stood_in): the frames are the shapes
+// every range, scan and hit test reads, and an object must not lose its body with its picture.
+Result hold_frame(const GroupSlots *f, GameObject *tmpl, FrameHolds *holds, const FactoryFrame &want,
+                  bool *stood_in) {
     const int32_t frame = want.frame;
     if (!frame_exists(tmpl, frame) || !f->frame_dir) return RES_READ_FAILED;
     int32_t &count = holds->count[size_t(frame)];
     if (count == 0) {
-        const std::string path = str_format(f->frame_dir, int(tmpl->subtype)) + str_format("/%.3i.png", int(frame));
-        Sprite *sprite = sprite_load_png(path.c_str());
+        Sprite *sprite = sprite_load_png(frame_path(f, tmpl, frame).c_str());
+        if (!sprite && tmpl->frame_w && tmpl->frame_h) {
+            sprite = sprite_create_box(tmpl->frame_w[frame], tmpl->frame_h[frame], STAND_IN_GREY, STAND_IN_GREY,
+                                       STAND_IN_GREY);
+            *stood_in = sprite != nullptr;
+        }
         if (!sprite) return RES_READ_FAILED;
         sprite_addref(sprite);
         if (tmpl->frames[frame]) sprite_release(tmpl->frames[frame]);
@@ -119,27 +138,56 @@ void drop_group(GameObject *tmpl, FrameHolds *holds, int32_t group) {
     for (int32_t frame : taken) drop_frame(tmpl, holds, frame);
 }
 
-Result load_group(const GroupSlots *f, GameObject *tmpl, int32_t group) {
+// The path of a frame for a log line, unless the sprite loader named it already: it names a picture
+// whose bytes are at fault (and notes it in the store), but not one the store cannot give at all.
+std::string unnamed_path(const GroupSlots *f, const GameObject *tmpl, int32_t frame) {
+    std::string path = frame_path(f, tmpl, frame);
+    if (path.empty() || store_refusal(store_get(), path.c_str()) != RES_OK) return {};
+    return " (\"" + path + "\")";
+}
+
+// Loads one group; `quiet` leaves out the lines of a failure the log has already. A group whose
+// frames all have a picture or a stand-in is loaded (*kept), and each stand-in makes the result
+// RES_READ_FAILED; any other failure gives back what the group took, and the group is not loaded.
+Result load_group(const GroupSlots *f, GameObject *tmpl, int32_t group, bool quiet, bool *kept) {
+    *kept = false;
     if (group == FACTORY_GROUP_PARAMS) return f->load_params ? f->load_params(tmpl) : RES_OK;
+    *kept = true;
     if (!f->group_frames) return RES_OK;
     FrameHolds *holds = factory_frame_holds(tmpl);
-    if (!holds) return RES_NO_MEMORY;
+    if (!holds) {
+        *kept = false;
+        return RES_NO_MEMORY;
+    }
     drop_group(tmpl, holds, group);
     std::vector<FactoryFrame> frames;
     f->group_frames(tmpl, group, &frames);
+    Result result = RES_OK;
     for (const FactoryFrame &frame : frames) {
-        const Result r = hold_frame(f, tmpl, holds, frame);
+        bool stood_in = false;
+        const Result r = hold_frame(f, tmpl, holds, frame, &stood_in);
         if (r == RES_OK) {
             holds->taken[size_t(group)].push_back(frame.frame);
+            if (stood_in) {
+                if (!quiet)
+                    log_write(LOG_RES, LOG_ERROR, "%s %i \"%s\" - failed to load frame %i of group %i%s, a box of %ix%i stands in",
+                              kind_name(tmpl->kind), int(tmpl->subtype), tmpl->name.c_str(), int(frame.frame),
+                              int(group), unnamed_path(f, tmpl, frame.frame).c_str(), int(tmpl->frame_w[frame.frame]),
+                              int(tmpl->frame_h[frame.frame]));
+                result = RES_READ_FAILED;
+            }
             continue;
         }
-        log_write(LOG_RES, LOG_ERROR, "%s %i \"%s\" - failed to load frame %i of group %i", kind_name(tmpl->kind),
-                  int(tmpl->subtype), tmpl->name.c_str(), int(frame.frame), int(group));
+        if (!quiet)
+            log_write(LOG_RES, LOG_ERROR, "%s %i \"%s\" - failed to load frame %i of group %i%s", kind_name(tmpl->kind),
+                      int(tmpl->subtype), tmpl->name.c_str(), int(frame.frame), int(group),
+                      unnamed_path(f, tmpl, frame.frame).c_str());
         // The group counts as not loaded: it lets go of what it took, so the retry starts afresh.
         drop_group(tmpl, holds, group);
+        *kept = false;
         return r;
     }
-    return RES_OK;
+    return result;
 }
 
 Result unload_group(GameObject *tmpl, int32_t group) {
@@ -147,7 +195,10 @@ Result unload_group(GameObject *tmpl, int32_t group) {
     return RES_OK;
 }
 
-// Loads and unloads one factory's groups as the copied requests say; the first failure ends it.
+// Loads and unloads one factory's groups as the copied requests say. A group that fails does not
+// stop the others. Its failure is logged the first time only: a group that gave its frames back
+// keeps its old count and is tried again, quietly, at the next resolve; one that holds stand-ins
+// counts as loaded. Returns the first failure.
 Result resolve_factory(Factory *f) {
     {
         std::lock_guard<std::mutex> counts(f->count_mutex);
@@ -155,28 +206,35 @@ Result resolve_factory(Factory *f) {
     }
     std::lock_guard<std::mutex> loading(f->load_mutex);
     const GroupSlots slots = slots_of(f);
+    Result first = RES_OK;
     for (int32_t t = 0; t < f->template_count; ++t) {
         GameObject *tmpl = f->templates[size_t(t)];
         for (int32_t g = 0; g < FACTORY_GROUP_COUNT; ++g) {
             const int32_t want = f->snapshot[size_t(t)][size_t(g)];
             int32_t &have = f->loaded[size_t(t)][size_t(g)];
+            bool &noted = f->failed[size_t(t)][size_t(g)];
             Result r = RES_OK;
+            bool kept = false;
             if (want >= 1 && have < 1) {
-                r = load_group(&slots, tmpl, g);
-                if (r != RES_OK)
+                r = load_group(&slots, tmpl, g, noted, &kept);
+                if (r != RES_OK && !noted)
                     log_write(LOG_RES, LOG_ERROR, "Factory %s:%i \"%s\" - failed to set load group %i, error %i",
                               kind_name(f->kind), t, tmpl->name.c_str(), g, int(r));
             } else if (want < 1 && have >= 1) {
                 r = unload_group(tmpl, g);
-                if (r != RES_OK)
+                if (r != RES_OK && !noted)
                     log_write(LOG_RES, LOG_ERROR, "Factory %s:%i \"%s\" - failed to free load group %i, error %i",
                               kind_name(f->kind), t, tmpl->name.c_str(), g, int(r));
             }
-            if (r != RES_OK) return r;
+            if (r != RES_OK) {
+                noted = true;
+                if (first == RES_OK) first = r;
+                if (!kept) continue;
+            }
             have = want;
         }
     }
-    return RES_OK;
+    return first;
 }
 
 // Every request of every template of one group, up or down by one, under each count lock. A
@@ -282,8 +340,8 @@ Result factory_resolve_load_groups() {
     Result result = RES_OK;
     for (Factory &f : g_factories) {
         if (!f.load_params && !f.group_frames) continue;
-        result = resolve_factory(&f);
-        if (result != RES_OK) break;
+        const Result r = resolve_factory(&f);
+        if (result == RES_OK) result = r;
     }
     log_write(LOG_RES, LOG_DEBUG, "Done resolving factory instance load groups");
     return result;
@@ -332,7 +390,8 @@ Result factory_load_group(GameObject *tmpl, int32_t group) {
         if (reg) reg(&record);
         slots = slots_of(&record);
     }
-    return load_group(&slots, tmpl, group);
+    bool kept = false;
+    return load_group(&slots, tmpl, group, false, &kept);
 }
 
 Result factory_unload_group(GameObject *tmpl, int32_t group) {

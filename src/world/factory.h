@@ -4,15 +4,22 @@
 //  - Groups: 0 parameters and frame sizes, 1 frame sprites, 2 encounter graphics, 3 detail
 //    pictures. Callers request and release groups by reference counts; nothing loads until an
 //    explicit factory_resolve_load_groups, which loads what became needed and unloads what nobody
-//    needs any more.
+//    needs any more, through every template of every factory whatever fails on the way.
 //  - The factory alone loads, unloads and rolls back groups, for every kind. A kind says how its
 //    parameters are read (group 0) and, through its one slot `group_frames`, which frames each
 //    other group holds; the factory loads those frames' sprites from the kind's frame folder.
 //  - A frame may belong to several groups (a ship's rotation frames serve the encounter and the
 //    detail pictures): each template counts, per frame, the loaded groups that hold it, and the
 //    sprite goes only when the last of them is unloaded. A group remembers the frames it took, so
-//    unloading gives back exactly those. A group whose frame fails to load gives back what it had
-//    taken ("failed to load frame %i of group %i") and counts as not loaded.
+//    unloading gives back exactly those.
+//  - A frame of known size whose picture does not load (a damaged or missing file) is held as a
+//    plain box of that size, and the group loads with it ("failed to load frame %i of group %i,
+//    a box of %ix%i stands in"): a damaged picture must not take an object's shape with it. A
+//    frame the template does not have fails the group: it gives back what it had taken ("failed to
+//    load frame %i of group %i") and counts as not loaded. Either line names the file unless the
+//    sprite loader named it.
+//  - A failing group does not stop the resolve. Its failure is logged the first time; a resolve
+//    that tries a group not loaded again, or loads a group with stand-ins again, does so quietly.
 //  - Five factories in a static array by ObjectKind, set up on first use by the kinds' register
 //    functions (object_kinds.cpp) and freed by factory_free at shut-down. A release or a resolve
 //    before set-up does nothing (nobody holds a group yet) and sets nothing up.
@@ -22,8 +29,8 @@
 //  - Objects made from a template share its frame arrays and animations: a group must stay
 //    requested while objects of the template are drawn.
 //  - Result codes: what a kind's load_params or load_extra returns; RES_READ_FAILED for a frame
-//    sprite that does not load (or a frame the template does not have); RES_NO_MEMORY when
-//    set-up cannot allocate.
+//    sprite that does not load (stood in or not) or a frame the template does not have;
+//    RES_NO_MEMORY when set-up cannot allocate. A resolve returns the first failure it met.
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -51,6 +58,7 @@ using FactoryGroupFramesFn = void(const GameObject *tmpl, int32_t group, std::ve
 using FactoryLoadExtraFn = Result();
 using FactoryFreeExtraFn = void();
 using GroupCounts = std::array<int32_t, FACTORY_GROUP_COUNT>;
+using GroupNotes = std::array<bool, FACTORY_GROUP_COUNT>;
 
 struct Factory {
     int32_t                  kind = 0;
@@ -59,6 +67,7 @@ struct Factory {
     std::vector<GroupCounts> loaded;            // request counts the last resolve acted on
     std::vector<GroupCounts> requested;         // current requests (count_mutex)
     std::vector<GroupCounts> snapshot;          // requests as the resolve copied them
+    std::vector<GroupNotes>  failed;            // groups whose failure is in the log (load_mutex)
     FactoryParamsFn         *load_params = nullptr;    // empty: group 0 loads nothing
     FactoryGroupFramesFn    *group_frames = nullptr;   // empty: groups 1..3 hold no frames
     const char              *frame_dir = nullptr;      // "kind/%.3i/png", the template index filled in
@@ -90,7 +99,8 @@ void        factory_free();
 
 // One group of one template, as a resolve loads and unloads it (tests and tools call them on
 // templates of their own). Loading a group that holds frames already gives those back first;
-// unloading a group that holds nothing does nothing. RES_OUT_OF_RANGE for a bad kind or group.
+// unloading a group that holds nothing does nothing. RES_OUT_OF_RANGE for a bad kind or group;
+// RES_READ_FAILED also for a group loaded with stand-ins (it holds them until unloaded).
 Result factory_load_group(GameObject *tmpl, int32_t group);
 Result factory_unload_group(GameObject *tmpl, int32_t group);
 // The frame holds of a template, made on first use and sized to its frames; null without memory.

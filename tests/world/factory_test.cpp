@@ -154,15 +154,45 @@ TEST_F(LoadGroups, RequestsOutsideTheRangesAreIgnored) {
         for (int32_t g = 0; g < FACTORY_GROUP_COUNT; ++g) EXPECT_EQ(requested(t, g), 0);
 }
 
-TEST_F(LoadGroups, AFailedLoadEndsTheResolveAndIsRetriedNextTime) {
+// Darts whose parameter group counts its loads: the kind after the test kind.
+int32_t g_dart_loads = 0;
+void counting_dart_factory(Factory *f) {
+    f->template_count = 2;
+    f->load_params = [](GameObject *) {
+        ++g_dart_loads;
+        return RES_OK;
+    };
+}
+
+// One template's failing group leaves every later template and kind to load in the same resolve;
+// the failure is named once however often the resolve tries the group again.
+TEST_F(LoadGroups, AFailedLoadStopsNoOtherGroupAndIsRetriedQuietlyNextTime) {
+    factory_free();
+    factory_set_register(DART, counting_dart_factory);
+    ASSERT_EQ(factory_init(), RES_OK);
+    fill_templates();
+    g_dart_loads = 0;
     factory_acquire_group(THING, 0, FACTORY_GROUP_PARAMS);
     factory_acquire_group(THING, 1, FACTORY_GROUP_PARAMS);
     factory_acquire_group(THING, 2, FACTORY_GROUP_PARAMS);
+    factory_acquire_group(DART, 1, FACTORY_GROUP_PARAMS);
     g_calls.fail_load_template = 1;
-    EXPECT_EQ(factory_resolve_load_groups(), RES_READ_FAILED);
-    EXPECT_EQ(loaded(0, FACTORY_GROUP_PARAMS), 1);
-    EXPECT_EQ(loaded(1, FACTORY_GROUP_PARAMS), 0) << "the failing group keeps its old count";
-    EXPECT_EQ(g_calls.loads[2][FACTORY_GROUP_PARAMS], 0) << "later templates are not visited";
+    {
+        LogFileCatcher log(fresh_test_dir("factory_groups"));
+        EXPECT_EQ(factory_resolve_load_groups(), RES_READ_FAILED);
+        EXPECT_EQ(loaded(0, FACTORY_GROUP_PARAMS), 1);
+        EXPECT_EQ(loaded(1, FACTORY_GROUP_PARAMS), 0) << "the failing group keeps its old count";
+        EXPECT_EQ(loaded(2, FACTORY_GROUP_PARAMS), 1) << "a later template still loads";
+        EXPECT_EQ(g_calls.loads[2][FACTORY_GROUP_PARAMS], 1);
+        EXPECT_EQ(g_dart_loads, 1) << "and so does a later kind";
+        EXPECT_EQ(factory_get(DART)->loaded[1][FACTORY_GROUP_PARAMS], 1);
+
+        EXPECT_EQ(factory_resolve_load_groups(), RES_READ_FAILED) << "the group is tried again";
+        EXPECT_EQ(g_dart_loads, 1) << "what loaded is not loaded again";
+        const LogLines lines = log.lines();
+        EXPECT_EQ(lines.naming("Factory Thing:1 \"Thing 1\" - failed to set load group 0, error -5"), 1) << log.text();
+        EXPECT_EQ(lines.naming("failed to set load group"), 1) << log.text();
+    }
 
     g_calls.fail_load_template = -1;
     EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
@@ -310,6 +340,106 @@ TEST_F(FrameGroups, AGroupThatFailsGivesBackWhatItTookAndSaysWhichFrame) {
     EXPECT_EQ(tmpl->frame_holds->count[1], 1);
     EXPECT_TRUE(tmpl->frame_holds->taken[FACTORY_GROUP_ENCOUNTER].empty());
     EXPECT_EQ(factory_load_group(tmpl, 4), RES_OUT_OF_RANGE);
+}
+
+class DamagedFrames : public FrameGroups {
+protected:
+    void SetUp() override {
+        FrameGroups::SetUp();
+        store_shutdown();
+        std::vector<StoreWriteEntry> entries;
+        auto add = [&](const char *asset, const std::vector<uint8_t> &body) {
+            StoreWriteEntry e;
+            e.key = store_asset_key(asset);
+            e.body = body;
+            entries.push_back(e);
+        };
+        add("thing/000/png/000.png", png_from_art({"###", "#.."}));
+        add("thing/000/png/001.png", png_damaged(png_from_art({"##.", "#..", "###", ".##"})));
+        add("thing/001/png/000.png", png_from_art({"##"}));
+        add("thing/001/png/001.png", png_from_art({"#", "#"}));
+        std::string error;
+        ASSERT_EQ(store_write(path.c_str(), STORE_BUILD_ID, entries, &error), RES_OK) << error;
+        store_set_path(path.c_str());
+        ASSERT_EQ(store_open(), RES_OK);
+        g_calls.group_frames[FACTORY_GROUP_ENCOUNTER] = {0, 1};
+    }
+    // Every group of both templates' encounter graphics requested and resolved.
+    Result resolve_encounter_groups() {
+        for (int32_t t = 0; t < 2; ++t) {
+            factory_acquire_group(THING, t, FACTORY_GROUP_PARAMS);
+            factory_acquire_group(THING, t, FACTORY_GROUP_ENCOUNTER);
+        }
+        return factory_resolve_load_groups();
+    }
+    static constexpr const char *DAMAGED = "thing/000/png/001.png";
+};
+
+TEST_F(DamagedFrames, ADamagedPictureStandsInAsASolidBoxOfItsFrameSize) {
+    ASSERT_EQ(resolve_encounter_groups(), RES_READ_FAILED);
+    GameObject *t0 = factory_get_template(THING, 0);
+    ASSERT_EQ(t0->frame_count, 2) << "the damaged picture's size reads";
+    const Sprite *box = t0->frames[1];
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(std::tuple(box->width, box->height), std::tuple(3, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(mask_test(box, x, y), 1) << x << "," << y;
+    EXPECT_EQ(mask_test(box, 3, 0), 0);
+    EXPECT_NE(box->surface, nullptr) << "it is drawn like any picture";
+    EXPECT_EQ(std::tuple(box->mask_left, box->mask_top, box->mask_right, box->mask_bottom), std::tuple(0, 0, 2, 3));
+    EXPECT_EQ(box->refcount, 1);
+    EXPECT_NE(t0->frames[0], nullptr) << "the sound frame of the same group";
+    EXPECT_EQ(mask_test(t0->frames[0], 1, 1), 0) << "... is its own picture";
+    EXPECT_EQ(factory_get(THING)->loaded[0][FACTORY_GROUP_ENCOUNTER], 1) << "the group counts as loaded";
+
+    // Its objects take the box as their shape at that frame.
+    GameObject *obj = factory_create_object(THING, 0);
+    ASSERT_NE(obj, nullptr);
+    object_set_frame(obj, 1);
+    EXPECT_EQ(object_shape(obj), box);
+    EXPECT_EQ(std::tuple(obj->w, obj->h), std::tuple(3, 4));
+    object_destroy(obj);
+}
+
+TEST_F(DamagedFrames, TheOtherTemplatesLoadInTheSameResolveAndTheFileIsNamedOnce) {
+    LogFileCatcher log(fresh_test_dir("damaged_frames"));
+    ASSERT_EQ(resolve_encounter_groups(), RES_READ_FAILED);
+    GameObject *t1 = factory_get_template(THING, 1);
+    ASSERT_NE(t1->frames[0], nullptr);
+    ASSERT_NE(t1->frames[1], nullptr);
+    EXPECT_EQ(t1->frames[1]->height, 2) << "the later template's own pictures";
+    EXPECT_EQ(factory_get(THING)->loaded[1][FACTORY_GROUP_ENCOUNTER], 1);
+
+    // The next battle lets the graphics go and asks for them again: the box stands in again, quietly.
+    factory_release_all_groups(FACTORY_GROUP_ENCOUNTER);
+    EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+    EXPECT_EQ(factory_get_template(THING, 0)->frames[1], nullptr) << "the box went with the group";
+    factory_acquire_group_all(FACTORY_GROUP_ENCOUNTER);
+    EXPECT_EQ(factory_resolve_load_groups(), RES_READ_FAILED) << "a group with a stand-in is not whole";
+    EXPECT_NE(factory_get_template(THING, 0)->frames[1], nullptr);
+    EXPECT_EQ(factory_resolve_load_groups(), RES_OK) << "loaded: nothing to do";
+
+    const LogLines lines = log.lines();
+    EXPECT_EQ(lines.naming(DAMAGED), 1) << log.text();
+    EXPECT_EQ(lines.naming("Thing 0 \"Thing 0\" - failed to load frame 1 of group 2, a box of 3x4 stands in"), 1)
+        << log.text();
+    EXPECT_EQ(lines.naming("Factory Thing:0 \"Thing 0\" - failed to set load group 2, error -5"), 1) << log.text();
+    EXPECT_EQ(lines.naming("Thing 1"), 0) << log.text();
+}
+
+// A picture the store does not give at all is named by the factory, since no loader line does.
+TEST_F(DamagedFrames, AFrameWithoutAFileIsNamedByTheFactory) {
+    ASSERT_EQ(factory_load_group(tmpl, FACTORY_GROUP_PARAMS), RES_OK);   // sizes of thing/000
+    ASSERT_EQ(tmpl->frame_count, 2);
+    tmpl->subtype = 2;   // its frames are looked for in thing/002, which the store lacks
+    LogFileCatcher log(fresh_test_dir("damaged_frames"));
+    EXPECT_EQ(factory_load_group(tmpl, FACTORY_GROUP_ENCOUNTER), RES_READ_FAILED);
+    ASSERT_NE(tmpl->frames[0], nullptr);
+    EXPECT_EQ(tmpl->frames[0]->width, 3) << "a box of the frame's size";
+    const LogLines lines = log.lines();
+    EXPECT_EQ(lines.naming("failed to load frame 0 of group 2 (\"thing/002/png/000.png\"), a box of 3x2 stands in"), 1)
+        << log.text();
+    EXPECT_EQ(lines.naming("thing/002/png/001.png"), 1) << log.text();
 }
 
 TEST_F(FrameGroups, TwoRequestsAndOneReleaseKeepTheSpritesUntilTheLastRelease) {
