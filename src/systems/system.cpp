@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <iterator>
 #include <cstdio>
 #include <mutex>
@@ -65,33 +66,35 @@ int32_t System::*const RECORD_TAIL[] = {
     &System::cost,          &System::round_price,    &System::rounds,        &System::rounds_per_reload,
     &System::load_a,        &System::load_b};
 
-// The range each figure of RECORD_TAIL is held to as a save is read, in the same order. Figures a
-// template or subtype row gives have no fixed top: a million is far above any parameter file
-// (mass, power, value, prices and the two load words may be negative in a row: so may they here).
-// Integrity and rounds are held again after the read to the full figures they count down from.
+// The range each figure of RECORD_TAIL is held to as a save is read, in the same order. The
+// figures a template or subtype row gives (mass, power, value, prices, the two load words) keep
+// the whole i32 range: every sum over them is taken wide and held at the limits where it is made.
+// Integrity, recharge and rounds count within a million (no parameter file comes near), and
+// integrity and rounds are held again after the read to the full figures they count down from.
 constexpr int32_t SYSTEM_FIGURE_CAP = 1000000;
+constexpr int32_t ANY = INT32_MIN, ALL = INT32_MAX;
 struct TailBound {
     int32_t lo, hi;
 };
 constexpr TailBound RECORD_TAIL_BOUNDS[] = {
-    {0, 0},                                         // spare: checked as an image type, below
-    {-SYSTEM_FIGURE_CAP, SYSTEM_FIGURE_CAP},        // mass
-    {-SYSTEM_FIGURE_CAP, SYSTEM_FIGURE_CAP},        // power
-    {0, SYSTEM_FIGURE_CAP},                         // integrity
-    {0, SYSTEM_FIGURE_CAP},                         // max_integrity
-    {0, SYSTEM_FIGURE_CAP},                         // recharge_turns
-    {0, SYSTEM_FIGURE_CAP},                         // recharge_left
-    {0, SYSTEM_FIGURE_CAP},                         // range
-    {0, 360},                                       // arc, degrees
-    {0, 359},                                       // facing, degrees
-    {-SYSTEM_FIGURE_CAP, SYSTEM_FIGURE_CAP},        // value
-    {0, SYSTEM_FIGURE_CAP},                         // ap_cost
-    {-SYSTEM_FIGURE_CAP, SYSTEM_FIGURE_CAP},        // cost
-    {-SYSTEM_FIGURE_CAP, SYSTEM_FIGURE_CAP},        // round_price
-    {0, SYSTEM_FIGURE_CAP},                         // rounds
-    {0, SYSTEM_FIGURE_CAP},                         // rounds_per_reload
-    {-SYSTEM_FIGURE_CAP, SYSTEM_FIGURE_CAP},        // load_a
-    {-SYSTEM_FIGURE_CAP, SYSTEM_FIGURE_CAP},        // load_b
+    {0, 0},                         // spare: checked as an image type, below
+    {ANY, ALL},                     // mass
+    {ANY, ALL},                     // power
+    {0, SYSTEM_FIGURE_CAP},         // integrity
+    {0, SYSTEM_FIGURE_CAP},         // max_integrity
+    {0, SYSTEM_FIGURE_CAP},         // recharge_turns
+    {0, SYSTEM_FIGURE_CAP},         // recharge_left
+    {0, SYSTEM_FIGURE_CAP},         // range
+    {0, 360},                       // arc, degrees
+    {0, 359},                       // facing, degrees
+    {ANY, ALL},                     // value
+    {0, SYSTEM_FIGURE_CAP},         // ap_cost
+    {ANY, ALL},                     // cost
+    {ANY, ALL},                     // round_price
+    {0, SYSTEM_FIGURE_CAP},         // rounds
+    {0, SYSTEM_FIGURE_CAP},         // rounds_per_reload
+    {ANY, ALL},                     // load_a
+    {ANY, ALL},                     // load_b
 };
 static_assert(std::size(RECORD_TAIL_BOUNDS) == std::size(RECORD_TAIL));
 

@@ -87,7 +87,8 @@ Result ship_read(GameObject *obj, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->design_name);
     if (r == RES_OK) r = buffer_read_u64(buf, &s->pilot_id);
     if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->pilot_text);
-    // Crew below none keeps its own rule (held at 0 with a line in the log, below).
+    // Crew below none keeps its own rule (held at 0 with a line in the log, below); above, crew
+    // sums are taken wide where they are made.
     const Bound figures[] = {{&s->pilot_rank, 0, OFFICER_RANK_COUNT - 1},
                              {&s->snap_mass, 0, OBJECT_FIGURE_CAP},
                              {&s->snap_capacity_used, 0, OBJECT_FIGURE_CAP},
@@ -97,7 +98,7 @@ Result ship_read(GameObject *obj, Buffer *buf) {
                              {&s->snap_y, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
                              {&s->damage_from, 0, SHIP_DAMAGE_SEEN_MAX},
                              {&s->armour, 0, OBJECT_FIGURE_CAP},
-                             {&s->crew, INT32_MIN, OBJECT_FIGURE_CAP},
+                             {&s->crew, INT32_MIN, INT32_MAX},
                              {&s->shields[0], 0, OBJECT_FIGURE_CAP},
                              {&s->shields[1], 0, OBJECT_FIGURE_CAP},
                              {&s->shields[2], 0, OBJECT_FIGURE_CAP},

@@ -38,6 +38,7 @@ namespace {
 // takes to build (a hundred years is far past any); prices and credits paid stay below a billion.
 constexpr int32_t SITE_PRODUCTION_MINUTES_MAX = 100 * 365 * SITE_DAY_MINUTES;
 constexpr int32_t SITE_PRICE_MAX = 1000000000;
+constexpr int32_t SITE_AMOUNT_MAX = 1000000000;   // stocks, people, a body's physical figures
 
 // The variant table of the site's template (a template reads its own).
 const std::vector<SiteVariant> *variants_of(const Site *site) {
@@ -335,17 +336,19 @@ Result site_read(GameObject *obj, Buffer *buf) {
     // Crew below none keeps its own rule (held at 0 with a line in the log, below).
     if (r == RES_OK) r = buffer_read_i32_clamped(buf, INT32_MIN, OBJECT_FIGURE_CAP, &s->crew);
     if (r == RES_OK) r = read_site_date(&s->crew_checked, buf);
-    if (r == RES_OK) r = read_clamped(buf, {{&s->resources_max, 0, OBJECT_FIGURE_CAP},
-                                            {&s->resources_left, 0, OBJECT_FIGURE_CAP},
-                                            {&s->harvest_divisor, 0, OBJECT_FIGURE_CAP},
-                                            {&s->harvest_carry, 0, OBJECT_FIGURE_CAP}});
+    // Bodies hold stocks in the tens of millions; a billion is above any template's doubled top.
+    if (r == RES_OK) r = read_clamped(buf, {{&s->resources_max, 0, SITE_AMOUNT_MAX},
+                                            {&s->resources_left, 0, SITE_AMOUNT_MAX},
+                                            {&s->harvest_divisor, 0, SITE_AMOUNT_MAX},
+                                            {&s->harvest_carry, 0, SITE_AMOUNT_MAX}});
     if (r == RES_OK) r = buffer_read_u64(buf, &s->harvest_target_id);
     if (r == RES_OK) r = read_officers(s, buf);
     if (r == RES_OK) r = read_clamped(buf, {{&s->recruit_timer, 0, SITE_RECRUIT_DAYS_MAX * SITE_DAY_MINUTES},
-                                            {&s->population, 0, OBJECT_FIGURE_CAP},
+                                            {&s->population, 0, SITE_AMOUNT_MAX},
                                             {&s->label_number, 0, OBJECT_FIGURE_CAP}});
+    // A star's diameter runs to millions of km and its other figures beyond: a billion stands over them.
     for (int32_t i = 0; r == RES_OK && i < SITE_ATTRIBUTE_COUNT; ++i)
-        r = buffer_read_i32_clamped(buf, 0, OBJECT_FIGURE_CAP, &s->attributes[i]);
+        r = buffer_read_i32_clamped(buf, 0, SITE_AMOUNT_MAX, &s->attributes[i]);
     // The idle animation indexes the site's animations.
     if (r == RES_OK)
         r = buffer_read_i32_within(buf, 0, std::max(obj->animation_count - 1, 0), &s->params.idle_animation);

@@ -109,7 +109,6 @@ TEST_F(RecordBounds, AShipsFiguresAreHeldToWhatPlayMakesAndItsTableIndicesRefuse
     check(make, {
         {"pilot rank", [](GameObject *o) -> int32_t & { return as_ship(o)->pilot_rank; }, 9, OFFICER_RANK_COUNT - 1},
         {"armour", [](GameObject *o) -> int32_t & { return as_ship(o)->armour; }, INT32_MAX, OBJECT_FIGURE_CAP},
-        {"crew", [](GameObject *o) -> int32_t & { return as_ship(o)->crew; }, 2000000000, OBJECT_FIGURE_CAP},
         {"crew below none", [](GameObject *o) -> int32_t & { return as_ship(o)->crew; }, -7, 0},
         {"shield", [](GameObject *o) -> int32_t & { return as_ship(o)->shields[2]; }, -3, 0},
         {"action points", [](GameObject *o) -> int32_t & { return as_ship(o)->ap; }, 1000, SHIP_MAX_AP},
@@ -137,7 +136,7 @@ TEST_F(RecordBounds, ASystemsWornFiguresStayWithinItsFullOnesAndItsIconIsAnImage
     const SystemCase cases[] = {
         {"integrity", &System::integrity, INT32_MAX, tmpl->max_integrity},
         {"rounds", &System::rounds, 1000000, tmpl->rounds_per_reload},
-        {"mass", &System::mass, INT32_MIN, -1000000},
+        {"range", &System::range, INT32_MIN, 0},
         {"arc", &System::arc, 1000, 360},
         {"facing", &System::facing, -1, 0},
         {"recharge", &System::recharge_left, -9, 0},
