@@ -52,6 +52,16 @@ float power_velocity(float base_step, const MovementPath *path, int32_t t) {
     return std::isfinite(velocity) ? static_cast<float>(velocity) : 0.0f;
 }
 
+// A float of the saved form: NaN or infinity is no position or speed at all (RES_MALFORMED); a
+// finite value is held to lo..hi.
+Result read_f32_clamped(Buffer *buf, float lo, float hi, float *out) {
+    float value = 0.0f;
+    if (Result r = buffer_read_f32(buf, &value); r != RES_OK) return r;
+    if (!std::isfinite(value)) return RES_MALFORMED;
+    *out = value < lo ? lo : (value > hi ? hi : value);
+    return RES_OK;
+}
+
 }  // namespace
 
 MovementPath *movement_path_create() { return new (std::nothrow) MovementPath{}; }
@@ -152,16 +162,19 @@ Result movement_path_read(MovementPath **out, Buffer *buf) {
     std::unique_ptr<MovementPath> path(movement_path_create());
     if (!path) return RES_NO_MEMORY;
     MovementPath *p = path.get();
-    Result r = buffer_read_i32(buf, &p->mode);
+    constexpr float SPAN = float(MOVEMENT_POSITION_LIMIT);
+    Result r = buffer_read_i32_within(buf, MOVEMENT_LINEAR, MOVEMENT_POWER, &p->mode);
     if (r == RES_OK) r = buffer_read_u32(buf, &p->flags);
+    // Any step count plays: the counter saturates, and a curve with no finite speed rests.
     if (r == RES_OK) r = buffer_read_i32(buf, &p->step_counter);
-    for (float *value : {&p->x, &p->y, &p->next_x, &p->next_y, &p->step_x, &p->step_y,
-                         &p->base_step_x, &p->base_step_y})
-        if (r == RES_OK) r = buffer_read_f32(buf, value);
-    if (r == RES_OK) r = buffer_read_i32(buf, &p->target_x);
-    if (r == RES_OK) r = buffer_read_i32(buf, &p->target_y);
-    if (r == RES_OK) r = buffer_read_f32(buf, &p->exponent);
-    if (r == RES_OK) r = buffer_read_f32(buf, &p->divisor);
+    for (float *value : {&p->x, &p->y, &p->next_x, &p->next_y})
+        if (r == RES_OK) r = read_f32_clamped(buf, -SPAN, SPAN, value);
+    for (float *value : {&p->step_x, &p->step_y, &p->base_step_x, &p->base_step_y})
+        if (r == RES_OK) r = read_f32_clamped(buf, -MOVEMENT_MAX_VELOCITY, MOVEMENT_MAX_VELOCITY, value);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -MOVEMENT_POSITION_LIMIT, MOVEMENT_POSITION_LIMIT, &p->target_x);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -MOVEMENT_POSITION_LIMIT, MOVEMENT_POSITION_LIMIT, &p->target_y);
+    if (r == RES_OK) r = read_f32_clamped(buf, 0.0f, MOVEMENT_MAX_EXPONENT, &p->exponent);
+    if (r == RES_OK) r = read_f32_clamped(buf, 0.0f, 2147483648.0f, &p->divisor);
     if (r != RES_OK) return r;
     if (out) *out = path.release();
     return RES_OK;

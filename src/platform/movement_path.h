@@ -10,8 +10,9 @@
 //    velocity and linear velocity as little-endian f32 pairs; the target as big-endian i32;
 //    exponent and divisor as little-endian f32.
 //  - No shared state; a path belongs to its owner's thread.
-//  - Result codes: movement_path_read gives RES_SHORT_BUFFER or RES_NO_MEMORY; the writer
-//    RES_NO_MEMORY.
+//  - Result codes: movement_path_read gives RES_SHORT_BUFFER, RES_MALFORMED (a mode other than
+//    the two, a float that is NaN or infinite) or RES_NO_MEMORY; figures outside their range are
+//    held to it. The writer gives RES_NO_MEMORY.
 #include <cstdint>
 #include "platform/result.h"
 
@@ -26,6 +27,12 @@ constexpr uint32_t MOVEMENT_ARRIVED            = 1u;
 constexpr int      MOVEMENT_PATH_SAVED_BYTES   = 60;
 constexpr float    MOVEMENT_MIN_SPEED          = 0.00001f;   // slower counts as not moving
 constexpr int      MOVEMENT_MAX_STALLED_STEPS  = 128;
+// The saved form is held to what a path can hold in play: positions and targets within this many
+// pixels of the origin (every map is a few screens), a velocity of at most a million pixels a
+// unit, a curve's exponent up to 16, a divisor of whole steps up to 2^31.
+constexpr int32_t  MOVEMENT_POSITION_LIMIT     = 16000;
+constexpr float    MOVEMENT_MAX_VELOCITY       = 1000000.0f;
+constexpr float    MOVEMENT_MAX_EXPONENT       = 16.0f;
 
 struct MovementPath {
     int32_t  mode = MOVEMENT_LINEAR;

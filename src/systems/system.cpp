@@ -2,11 +2,15 @@
 // wrappers and the save record.
 #include "systems/system.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <iterator>
 #include <cstdio>
 #include <mutex>
 #include <new>
 #include "platform/buffer.h"
+#include "platform/image_ids.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "systems/system_types.h"
@@ -61,6 +65,38 @@ int32_t System::*const RECORD_TAIL[] = {
     &System::arc,           &System::facing,         &System::value,         &System::ap_cost,
     &System::cost,          &System::round_price,    &System::rounds,        &System::rounds_per_reload,
     &System::load_a,        &System::load_b};
+
+// The range each figure of RECORD_TAIL is held to as a save is read, in the same order. The
+// figures a template or subtype row gives (mass, power, value, prices, the two load words) keep
+// the whole i32 range: every sum over them is taken wide and held at the limits where it is made.
+// Integrity, recharge and rounds count within a million (no parameter file comes near), and
+// integrity and rounds are held again after the read to the full figures they count down from.
+constexpr int32_t SYSTEM_FIGURE_CAP = 1000000;
+constexpr int32_t ANY = INT32_MIN, ALL = INT32_MAX;
+struct TailBound {
+    int32_t lo, hi;
+};
+constexpr TailBound RECORD_TAIL_BOUNDS[] = {
+    {0, 0},                         // spare: checked as an image type, below
+    {ANY, ALL},                     // mass
+    {ANY, ALL},                     // power
+    {0, SYSTEM_FIGURE_CAP},         // integrity
+    {0, SYSTEM_FIGURE_CAP},         // max_integrity
+    {0, SYSTEM_FIGURE_CAP},         // recharge_turns
+    {0, SYSTEM_FIGURE_CAP},         // recharge_left
+    {0, SYSTEM_FIGURE_CAP},         // range
+    {0, 360},                       // arc, degrees
+    {0, 359},                       // facing, degrees
+    {ANY, ALL},                     // value
+    {0, SYSTEM_FIGURE_CAP},         // ap_cost
+    {ANY, ALL},                     // cost
+    {ANY, ALL},                     // round_price
+    {0, SYSTEM_FIGURE_CAP},         // rounds
+    {0, SYSTEM_FIGURE_CAP},         // rounds_per_reload
+    {ANY, ALL},                     // load_a
+    {ANY, ALL},                     // load_b
+};
+static_assert(std::size(RECORD_TAIL_BOUNDS) == std::size(RECORD_TAIL));
 
 // The least bytes one subtype row takes in a parameter file: two empty strings and nine i32.
 constexpr uint32_t SUBTYPE_ROW_MIN_BYTES = 4 + 4 + 9 * 4;
@@ -441,15 +477,25 @@ Result system_read_record(System **out, Buffer *buf) {
         system->subtype = subtype;
         system->status = uint32_t(status);
         system->flags = uint32_t(flags);
-        // The row brings back the name and shot text, which the record does not hold.
+        // The row brings back the name and shot text, which the record does not hold; a subtype
+        // outside the rows is refused there (RES_OUT_OF_RANGE). A type without rows applies none.
         if (system->flags & SYSTEM_FLAG_SUBTYPES) r = system_set_subtype(system, subtype);
     }
-    for (int32_t System::*field : RECORD_TAIL)
-        if (r == RES_OK) r = buffer_read_i32(buf, &(system->*field));
+    // The icon is an image type: anything else names no picture.
+    if (r == RES_OK) {
+        r = buffer_read_i32_within(buf, 0, IMAGE_TYPE_COUNT - 1, &system->spare);
+        if (r == RES_MALFORMED)
+            log_write(LOG_GAME, LOG_WARN, "System record of type %i - icon outside the image types", int(type));
+    }
+    for (size_t i = 1; i < std::size(RECORD_TAIL) && r == RES_OK; ++i)
+        r = buffer_read_i32_clamped(buf, RECORD_TAIL_BOUNDS[i].lo, RECORD_TAIL_BOUNDS[i].hi, &(system->*RECORD_TAIL[i]));
     if (r != RES_OK) {
         system_free(system);
         return r;
     }
+    // What play wears down or uses up never passes its full figure.
+    system->integrity = std::min(system->integrity, system->max_integrity);
+    system->rounds = std::min(system->rounds, system->rounds_per_reload);
     if (out)
         *out = system;
     else

@@ -41,6 +41,9 @@ void tapped_learn(const Player *owner, uint64_t owner_id, GameObject *obj) {
     }
 }
 
+constexpr uint32_t SHIP_REF_MIN_BYTES = 4;   // a reference to no object is its kind word alone
+constexpr uint32_t KNOWN_SHIP_BYTES = 8;
+
 }  // namespace
 
 // ---- Scan ----
@@ -152,16 +155,18 @@ Result fleet_read(GameObject *obj, Buffer *buf) {
         f->move_target = target;
     }
     uint32_t flags = 0;
-    if (r == RES_OK) r = buffer_read_i32(buf, &f->target_last_x);
-    if (r == RES_OK) r = buffer_read_i32(buf, &f->target_last_y);
+    // Where the target stood when the course was last set: a point on the galaxy map.
+    if (r == RES_OK)
+        r = buffer_read_i32_clamped(buf, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT, &f->target_last_x);
+    if (r == RES_OK)
+        r = buffer_read_i32_clamped(buf, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT, &f->target_last_y);
     if (r == RES_OK) r = buffer_read_u64(buf, &f->saved_id_b);
     if (r == RES_OK) r = buffer_read_u64(buf, &f->saved_id_a);
     if (r == RES_OK) r = buffer_read_u32(buf, &flags);
     if (r != RES_OK) return r;
     f->fleet_flags = flags;
     int32_t n = 0;
-    if ((r = buffer_read_i32(buf, &n)) != RES_OK) return r;
-    if (n < 0) return RES_MALFORMED;
+    if ((r = buffer_read_count(buf, SHIP_REF_MIN_BYTES, &n)) != RES_OK) return r;
     for (int32_t i = 0; i < n; ++i) {
         GameObject *stub = nullptr;
         if ((r = object_read_ref(&stub, buf)) != RES_OK) return r;
@@ -170,18 +175,17 @@ Result fleet_read(GameObject *obj, Buffer *buf) {
         list_append(&f->ships, stub);
     }
     int32_t m = 0;
-    if ((r = buffer_read_i32(buf, &m)) != RES_OK) return r;
+    if ((r = buffer_read_count(buf, KNOWN_SHIP_BYTES, &m)) != RES_OK) return r;
     f->known_ship_ids.clear();
     f->known_ship_ids.shrink_to_fit();
     if (m > 0) {
-        // The count is checked against the bytes left before anything is allocated.
-        if (buffer_remaining(buf) < int64_t(m) * 8) return RES_SHORT_BUFFER;
         f->known_ship_ids.resize(size_t(m));
         for (uint64_t &id : f->known_ship_ids)
             if ((r = buffer_read_u64(buf, &id)) != RES_OK) return r;
     }
     if (r == RES_OK) r = buffer_read_u64(buf, &f->known_target_id);
-    if (r == RES_OK) r = buffer_read_i32(buf, &f->known_speed);
+    // A snapshot's speed: the fleet's, its slowest ship's movement points.
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHIP_MAX_MP, &f->known_speed);
     return r;
 }
 

@@ -14,9 +14,13 @@
 #include "platform/sprite.h"
 #include "world/factory.h"
 #include "world/object_internal.h"
+#include "world/object_map.h"
 #include "world/object_methods.h"
 #include "effects/effect.h"
 #include "platform/anim.h"
+
+using world_detail::Bound;
+using world_detail::read_clamped;
 
 namespace {
 
@@ -57,6 +61,10 @@ Result read_flag_word(Buffer *buf, GameObject *obj, uint32_t flag) {
     return r;
 }
 
+// Initiative climbs to the acting mark and past it by at most one tick's rate and the turn's
+// leftover-points bonus; twice the mark is above anything play reaches.
+constexpr int32_t OBJECT_INITIATIVE_MAX = 2 * MAP_TURN_INITIATIVE;
+
 Result write_common(const GameObject *obj, Buffer *buf) {
     Result r = buffer_write_i32(buf, obj->kind);
     if (r == RES_OK) r = buffer_write_i32(buf, obj->subtype);
@@ -91,9 +99,13 @@ Result read_common(GameObject *obj, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u64(buf, &obj->owner_id);
     for (uint32_t flag : {OBJ_TRAVELLING, OBJ_SNAPSHOT, OBJ_LOST})
         if (r == RES_OK) r = read_flag_word(buf, obj, flag);
-    for (int32_t *value : {&obj->x, &obj->y, &obj->heading, &obj->initiative, &obj->turns_taken})
-        if (r == RES_OK) r = buffer_read_i32(buf, value);
-    if (r == RES_OK) r = buffer_read_string(buf, &obj->name);
+    const Bound place[] = {{&obj->x, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                           {&obj->y, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                           {&obj->heading, 0, 359},
+                           {&obj->initiative, 0, OBJECT_INITIATIVE_MAX},
+                           {&obj->turns_taken, 0, OBJECT_FIGURE_CAP}};
+    if (r == RES_OK) r = read_clamped(buf, place);
+    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &obj->name);
     if (r == RES_OK) {
         MovementPath *path = nullptr;
         r = movement_path_read(&path, buf);
@@ -110,15 +122,22 @@ Result read_common(GameObject *obj, Buffer *buf) {
             obj->seen_date = date;
         }
     }
-    if (r == RES_OK) r = buffer_read_i32(buf, &obj->snapshot_version);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -1, OBJECT_SNAPSHOT_VERSION_MAX, &obj->snapshot_version);
+    // The kind's saved words: a fleet's memory of where it was seen (positions) and the ring slot
+    // written next; the other kinds leave them 0.
     for (int32_t i = 0; i < OBJECT_SAVED_PAIRS; ++i) {
-        if (r == RES_OK) r = buffer_read_i32(buf, &obj->saved_a[i]);
-        if (r == RES_OK) r = buffer_read_i32(buf, &obj->saved_b[i]);
+        const Bound pair[] = {{&obj->saved_a[i], -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                              {&obj->saved_b[i], -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}};
+        if (r == RES_OK) r = read_clamped(buf, pair);
     }
-    if (r == RES_OK) r = buffer_read_i32(buf, &obj->saved_c);
+    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, OBJECT_SAVED_PAIRS - 1, &obj->saved_c);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_WARN, "Object #%llu \"%s\" - saved slot outside 0..%i", (unsigned long long)obj->id,
+                  obj->name.c_str(), int(OBJECT_SAVED_PAIRS - 1));
     if (r == RES_OK) r = read_flag_word(buf, obj, OBJ_KIND_BIT);
-    if (r == RES_OK) r = buffer_read_i32(buf, &obj->saved_d);
-    if (r == RES_OK) r = buffer_read_i32(buf, &obj->saved_e);
+    const Bound centre[] = {{&obj->saved_d, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                            {&obj->saved_e, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}};
+    if (r == RES_OK) r = read_clamped(buf, centre);
     return r;
 }
 

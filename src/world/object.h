@@ -81,6 +81,17 @@ constexpr uint32_t OBJ_FLASHING       = 0x4000000;
 constexpr uint32_t OBJ_TEMPLATE_BITS  = OBJ_NO_MINIMAP_DOT | OBJ_NO_POINTER_HIT | OBJ_NOT_DRAWN;
 
 constexpr int32_t OBJECT_SAVED_PAIRS  = 8;
+// The ranges a save record's figures are held to (or refused outside) where they are read.
+//  - Positions: the galaxy is 1024 x 768 and a battle field 1365 x 1024; nothing stands further off
+//    than a short way past a map's edge. A position at most 16,000 from the origin keeps the sum of
+//    two squared distances inside an int32_t.
+//  - Figures whose top comes from the parameter files (armour, crew, stocks, a system's mass or
+//    range): the files give a few thousand at most; a million is a generous roof over any of them.
+//  - Texts the game writes (names, labels, status lines) are short: 4 KiB is past any of them.
+constexpr int32_t  OBJECT_POSITION_LIMIT = 16000;
+constexpr int32_t  OBJECT_FIGURE_CAP     = 1000000;
+constexpr uint32_t OBJECT_TEXT_MAX_BYTES = 4096;
+constexpr int32_t  OBJECT_SNAPSHOT_VERSION_MAX = 1;   // -1 seen from afar, 0 scanned, 1 detailed
 constexpr int32_t OBJECT_FLASH_MS     = 600;
 constexpr int32_t OBJECT_HIT_BONUS_KNOWN = 30;   // hit chance against a target the shooter knows
 // The smallest common record on the wire: fixed fields, an empty name, the path and the date.

@@ -136,7 +136,7 @@ void sector_on_created(GameObject *obj) {
     if (obj->frame_count > 0) object_set_frame(obj, random_range(0, obj->frame_count - 1));
     s->twinkle_ms = random_range(500, 1000);
     s->pulse_ms = random_range(100, 10000);
-    s->star_variant = random_range(0, 15);
+    s->star_variant = random_range(0, SECTOR_STAR_VARIANTS - 1);
     obj->flags |= OBJ_ALWAYS_DRAWN;
     s->known_feature_kind = -1;
     s->known_defence_kind = -1;

@@ -35,6 +35,7 @@ constexpr int32_t SECTOR_TEMPLATE_COUNT = 6;
 constexpr int32_t SECTOR_SOL_TEMPLATE   = 5;
 constexpr int32_t SECTOR_SITE_KINDS     = SITE_TEMPLATE_COUNT;   // site templates 0..15
 constexpr int32_t SECTOR_LABEL_COUNT    = 11;    // "Alpha" .. "Tau"
+constexpr int32_t SECTOR_STAR_VARIANTS  = 16;    // star_variant 0..15
 
 // Sector::sector_flags (template flags from the parameter file).
 constexpr uint32_t SECTOR_FLAG_NO_PULSE = 0x1;   // never sends a detection pulse

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "world/object_methods.h"
 #include "world/sector_internal.h"
+#include "world/site_feature.h"
 
 namespace sector_detail {
 namespace {
@@ -14,6 +15,8 @@ namespace {
 // Bytes a nested object record takes at least (a site: the common record).
 constexpr uint32_t SITE_RECORD_MIN_BYTES = uint32_t(OBJECT_COMMON_RECORD_MIN_BYTES);
 constexpr int32_t  STARBASE_ASSEMBLY_MIN = 1426;   // a deployed starbase's assembly
+constexpr uint32_t KNOWN_SITE_BYTES = 12;           // a remembered site: id and template
+constexpr uint32_t KNOWN_OBJECT_BYTES = 8;          // a remembered visitor: id
 
 // The kind word of the next record, left unread.
 Result peek_kind(const Buffer *buf, int32_t *kind) {
@@ -91,9 +94,14 @@ Result write(const GameObject *obj, Buffer *buf) {
 
 Result read(GameObject *obj, Buffer *buf) {
     Sector *s = sector(obj);
-    Result r = buffer_read_string(buf, &s->label);
-    for (int32_t *v : {&s->star_variant, &s->reserved_a, &s->reserved_b})
+    Result r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->label);
+    // The star's picture is one of its variants; the two reserved words are carried, never counted.
+    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, SECTOR_STAR_VARIANTS - 1, &s->star_variant);
+    for (int32_t *v : {&s->reserved_a, &s->reserved_b})
         if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_WARN, "Sector #%llu \"%s\" - star variant outside 0..%i", (unsigned long long)obj->id,
+                  s->label.c_str(), int(SECTOR_STAR_VARIANTS - 1));
     int32_t sites = 0;
     if (r == RES_OK) r = buffer_read_count(buf, SITE_RECORD_MIN_BYTES, &sites);
     if (r != RES_OK) return r;
@@ -115,32 +123,38 @@ Result read(GameObject *obj, Buffer *buf) {
         }
     }
 
+    // A player's memory of the sector: the sites seen there (id and template), the feature, the
+    // visitors, the defence (kind and ships) and the starbase crew.
+    // A count below none (never written) reads as an empty memory.
     int32_t known_sites = 0;
     if ((r = buffer_read_i32(buf, &known_sites)) != RES_OK) return r;
     free_snapshot_arrays(s);
     if (known_sites > 0) {
-        if (buffer_remaining(buf) < int64_t(known_sites) * 12) return RES_SHORT_BUFFER;
+        if (buffer_remaining(buf) < int64_t(known_sites) * KNOWN_SITE_BYTES) return RES_SHORT_BUFFER;
         s->known_site_ids.assign(size_t(known_sites), 0);
         s->known_site_kinds.assign(size_t(known_sites), 0);
         for (int32_t i = 0; i < known_sites && r == RES_OK; ++i) {
             r = buffer_read_u64(buf, &s->known_site_ids[size_t(i)]);
-            if (r == RES_OK) r = buffer_read_i32(buf, &s->known_site_kinds[size_t(i)]);
+            if (r == RES_OK) r = buffer_read_i32_within(buf, 0, SITE_TEMPLATE_COUNT - 1, &s->known_site_kinds[size_t(i)]);
         }
-        if (r != RES_OK) return r;
-        s->known_site_count = known_sites;
+        if (r == RES_OK) s->known_site_count = known_sites;
     }
-    if ((r = buffer_read_i32(buf, &s->known_feature_kind)) != RES_OK) return r;
+    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &s->known_feature_kind);
     int32_t known_objects = 0;
-    if ((r = buffer_read_i32(buf, &known_objects)) != RES_OK) return r;
-    if (known_objects > 0) {
-        if (buffer_remaining(buf) < int64_t(known_objects) * 8) return RES_SHORT_BUFFER;
+    if (r == RES_OK) r = buffer_read_i32(buf, &known_objects);
+    if (r == RES_OK && known_objects > 0) {
+        if (buffer_remaining(buf) < int64_t(known_objects) * KNOWN_OBJECT_BYTES) return RES_SHORT_BUFFER;
         s->known_object_ids.assign(size_t(known_objects), 0);
         for (int32_t i = 0; i < known_objects && r == RES_OK; ++i) r = buffer_read_u64(buf, &s->known_object_ids[size_t(i)]);
-        if (r != RES_OK) return r;
-        s->known_object_count = known_objects;
+        if (r == RES_OK) s->known_object_count = known_objects;
     }
-    for (int32_t *v : {&s->known_defence_kind, &s->known_defenders, &s->known_defenders_lost, &s->known_starbase_crew})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    // The remembered defence kind is only ever compared (none below 0, garrison, fortress).
+    if (r == RES_OK) r = buffer_read_i32(buf, &s->known_defence_kind);
+    for (int32_t *v : {&s->known_defenders, &s->known_defenders_lost, &s->known_starbase_crew})
+        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, OBJECT_FIGURE_CAP, v);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_WARN, "Sector #%llu \"%s\" - remembered site or feature kind outside its table",
+                  (unsigned long long)obj->id, s->label.c_str());
     return r;
 }
 

@@ -126,6 +126,11 @@ constexpr int32_t SHIP_INITIATIVE_STEP = 833;      // per kind of leftover point
 constexpr int32_t SHIP_FIXED_AP = 12;
 constexpr int32_t SHIP_MAX_AP = 64;
 constexpr int32_t SHIP_MAX_MP = 64;
+constexpr int32_t SHIP_REPAIR_TURNS = 3;           // turns a field repair works on one system
+constexpr int32_t SHIP_SENTINEL_SLOTS = 4;         // a starbase guard's places (aux_word 0..3)
+constexpr int32_t SHIP_HACK_COUNT_MAX = 100000;    // network intrusions: about one a day at most
+// The hack timer is at most 1320 + 10200 + 120 per earlier hack minutes, and a day below 0.
+constexpr int32_t SHIP_HACK_TIMER_MAX = 11520 + 120 * SHIP_HACK_COUNT_MAX;
 
 // A per-frame table read from a parameter file: owned by the template, shared by its ships.
 using ShipFrameTable = std::shared_ptr<const std::vector<int32_t>>;

@@ -2,6 +2,8 @@
 // into a player's snapshot.
 #include "world/ship.h"
 
+#include <algorithm>
+#include <climits>
 #include "game/game.h"
 #include "game/officer.h"
 #include "game/player.h"
@@ -9,8 +11,16 @@
 #include "platform/calendar.h"
 #include "platform/log.h"
 #include "systems/system.h"
+#include "world/object_internal.h"
+
+using world_detail::Bound;
+using world_detail::read_clamped;
 
 namespace {
+
+constexpr int32_t DAY_MINUTES = 1440;
+// What a player's memory of a ship adds up of the damage it dealt: a billion is past any game.
+constexpr int32_t SHIP_DAMAGE_SEEN_MAX = 1000000000;
 
 uint64_t date_minutes(const Date *date) { return date ? date->minutes : 0; }
 
@@ -73,14 +83,31 @@ Result ship_read(GameObject *obj, Buffer *buf) {
     Ship *s = ship_of(obj);
     if (!s) return RES_MALFORMED;
     Result r = buffer_read_u32(buf, &s->ship_flags);
-    if (r == RES_OK) r = buffer_read_string(buf, &s->ship_name);
-    if (r == RES_OK) r = buffer_read_string(buf, &s->design_name);
+    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->ship_name);
+    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->design_name);
     if (r == RES_OK) r = buffer_read_u64(buf, &s->pilot_id);
-    if (r == RES_OK) r = buffer_read_string(buf, &s->pilot_text);
-    for (int32_t *v : {&s->pilot_rank, &s->snap_mass, &s->snap_capacity_used, &s->snap_max_armour, &s->snap_shield_max,
-                       &s->snap_x, &s->snap_y, &s->damage_from, &s->armour, &s->crew, &s->shields[0], &s->shields[1],
-                       &s->shields[2], &s->shields[3], &s->ap, &s->ap_carry, &s->mp, &s->capacity_max})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->pilot_text);
+    // Crew below none keeps its own rule (held at 0 with a line in the log, below); above, crew
+    // sums are taken wide where they are made.
+    const Bound figures[] = {{&s->pilot_rank, 0, OFFICER_RANK_COUNT - 1},
+                             {&s->snap_mass, 0, OBJECT_FIGURE_CAP},
+                             {&s->snap_capacity_used, 0, OBJECT_FIGURE_CAP},
+                             {&s->snap_max_armour, 0, OBJECT_FIGURE_CAP},
+                             {&s->snap_shield_max, 0, OBJECT_FIGURE_CAP},
+                             {&s->snap_x, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                             {&s->snap_y, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                             {&s->damage_from, 0, SHIP_DAMAGE_SEEN_MAX},
+                             {&s->armour, 0, OBJECT_FIGURE_CAP},
+                             {&s->crew, INT32_MIN, INT32_MAX},
+                             {&s->shields[0], 0, OBJECT_FIGURE_CAP},
+                             {&s->shields[1], 0, OBJECT_FIGURE_CAP},
+                             {&s->shields[2], 0, OBJECT_FIGURE_CAP},
+                             {&s->shields[3], 0, OBJECT_FIGURE_CAP},
+                             {&s->ap, 0, SHIP_MAX_AP},
+                             {&s->ap_carry, -OBJECT_FIGURE_CAP, 0},
+                             {&s->mp, 0, SHIP_MAX_MP},
+                             {&s->capacity_max, 0, OBJECT_FIGURE_CAP}};
+    if (r == RES_OK) r = read_clamped(buf, figures);
     for (int32_t i = 0; r == RES_OK && i < s->crit_count; ++i) {
         uint32_t fitted = 0;
         r = buffer_read_u32(buf, &fitted);
@@ -103,9 +130,21 @@ Result ship_read(GameObject *obj, Buffer *buf) {
     if (r == RES_OK) r = read_ship_date(buf, &s->arrival_date);
     for (uint64_t &id : s->ai_task_ids)
         if (r == RES_OK) r = buffer_read_u64(buf, &id);
-    for (int32_t *v : {&s->aux_word, &s->hack_count, &s->hack_timer, &s->repair_crit, &s->repair_turns,
-                       &s->engine_hit_rest, &s->ai_word, &s->roll_value})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    // The guard's place and the mount under repair index tables: outside them the record is refused.
+    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SHIP_SENTINEL_SLOTS - 1, &s->aux_word);
+    const Bound hacking[] = {{&s->hack_count, 0, SHIP_HACK_COUNT_MAX}, {&s->hack_timer, -DAY_MINUTES, SHIP_HACK_TIMER_MAX}};
+    if (r == RES_OK) r = read_clamped(buf, hacking);
+    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, std::max(s->crit_count - 1, 0), &s->repair_crit);
+    // Engine hits land on every hundredth point of the rest; the AI's step count and the salvage
+    // roll (0 until rolled) follow.
+    const Bound tail[] = {{&s->repair_turns, 0, SHIP_REPAIR_TURNS},
+                          {&s->engine_hit_rest, 0, 99},
+                          {&s->ai_word, 0, OBJECT_FIGURE_CAP},
+                          {&s->roll_value, 0, OBJECT_FIGURE_CAP}};
+    if (r == RES_OK) r = read_clamped(buf, tail);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_WARN, "Ship #%llu \"%s\" - saved record holds a figure outside its table",
+                  (unsigned long long)obj->id, s->ship_name.c_str());
     // Play never takes a crew below none; a damaged count is held at 0, so that the room a ship
     // has left (its maximum less its crew) stays a figure.
     if (r == RES_OK && s->crew < 0) {

@@ -41,7 +41,6 @@ constexpr int32_t BATTLE_KIND_BONUS = 1000;
 constexpr int32_t GALAXY_DAY_EXPERIENCE = 5;
 constexpr int32_t HACK_EXPERIENCE = 400;
 constexpr int32_t SURVEY_EXPERIENCE = 1000;
-constexpr int32_t REPAIR_TURNS = 3;
 constexpr double RESEARCH_UNIT = 400.0;      // research amounts are in 1/400 points
 
 // |r| of the hacking generator's next number.
@@ -107,7 +106,7 @@ void field_repair(Ship *ship) {
         if (s->integrity >= s->max_integrity * integrity_cap / 100) continue;
         ship->repair_crit = i;
         ship->ship_flags |= SHIP_FLAG_FIELD_REPAIR;
-        ship->repair_turns = REPAIR_TURNS;
+        ship->repair_turns = SHIP_REPAIR_TURNS;
         return;
     }
 }

@@ -2,14 +2,32 @@
 #include "world/shot.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "game/game.h"
 #include "platform/buffer.h"
 #include "platform/log.h"
+#include "systems/system.h"
 
 namespace {
 
 constexpr uint32_t INTERCEPT_ID_BYTES = 8;
+
+// The ranges of the record's ten i32 figures, in record order: the direction frame (a frame per
+// degree at most; a segmented shot holds it to its own directions after the read), three points
+// on the map, the damage and hit points of one shot, and the rounds of its trail.
+struct FieldBound {
+    int32_t lo, hi;
+};
+constexpr FieldBound FIELD_BOUNDS[] = {
+    {0, 359},
+    {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}, {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+    {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}, {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+    {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}, {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+    {0, OBJECT_FIGURE_CAP},
+    {0, OBJECT_FIGURE_CAP},
+    {0, OBJECT_FIGURE_CAP},
+};
 
 // Holds an object found by id; the old holder lets go of what it held.
 void hold_found(GameObject **slot, GameObject *found) {
@@ -43,20 +61,22 @@ Result shot_read(GameObject *obj, Buffer *buf) {
     Shot *s = shot_of(obj);
     if (!s) return RES_MALFORMED;
     uint32_t flags = 0;
-    int32_t fields[10] = {};
+    int32_t fields[std::size(FIELD_BOUNDS)] = {};
     uint64_t source_id = 0, target_id = 0;
     int32_t impact_type = 0, n = 0;
     Result r = buffer_read_u32(buf, &flags);
-    for (int32_t &v : fields)
-        if (r == RES_OK) r = buffer_read_i32(buf, &v);
+    for (size_t i = 0; i < std::size(fields) && r == RES_OK; ++i)
+        r = buffer_read_i32_clamped(buf, FIELD_BOUNDS[i].lo, FIELD_BOUNDS[i].hi, &fields[i]);
     if (r == RES_OK) r = buffer_read_u64(buf, &source_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &target_id);
-    if (r == RES_OK) r = buffer_read_i32(buf, &impact_type);
-    if (r == RES_OK) r = buffer_read_i32(buf, &n);
-    if (r != RES_OK) return r;
-    if (n < 0) return RES_MALFORMED;
+    // What the shot does on arrival: its damage (-1) or the impact of a system type.
+    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SYSTEM_TYPE_COUNT - 1, &impact_type);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_WARN, "Shot #%llu \"%s\" - saved impact type outside -1..%i",
+                  (unsigned long long)obj->id, obj->name.c_str(), int(SYSTEM_TYPE_COUNT - 1));
     // The count is checked against what is left before anything is allocated.
-    if (buffer_remaining(buf) < int64_t(n) * INTERCEPT_ID_BYTES) return RES_SHORT_BUFFER;
+    if (r == RES_OK) r = buffer_read_count(buf, INTERCEPT_ID_BYTES, &n);
+    if (r != RES_OK) return r;
     std::vector<uint64_t> ids(size_t(n), 0);
     for (uint64_t &id : ids)
         if (Result e = buffer_read_u64(buf, &id); e != RES_OK) return e;
@@ -64,7 +84,7 @@ Result shot_read(GameObject *obj, Buffer *buf) {
     s->shot_flags = flags & ~SHOT_FLAG_TEMPLATE;
     int32_t *const into[] = {&s->dir_frame, &s->origin_x, &s->origin_y, &s->impact_x, &s->impact_y,
                              &s->dest_x,    &s->dest_y,   &s->damage,   &s->hit_points, &s->trail_count};
-    for (size_t i = 0; i < 10; ++i) *into[i] = fields[i];
+    for (size_t i = 0; i < std::size(fields); ++i) *into[i] = fields[i];
     s->source_id = source_id;
     s->target_id = target_id;
     s->impact_type = impact_type;

@@ -4,6 +4,7 @@
 #include "world/site.h"
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <memory>
 #include "game/game.h"
@@ -25,9 +26,19 @@
 #include "world/object_methods.h"
 #include "world/sector.h"
 #include "world/site_feature.h"
+#include "world/object_internal.h"
 #include "world/site_internal.h"
 
+using world_detail::Bound;
+using world_detail::read_clamped;
+
 namespace {
+
+// The ranges of a site's saved figures. Production runs for at most what a design or a facility
+// takes to build (a hundred years is far past any); prices and credits paid stay below a billion.
+constexpr int32_t SITE_PRODUCTION_MINUTES_MAX = 100 * 365 * SITE_DAY_MINUTES;
+constexpr int32_t SITE_PRICE_MAX = 1000000000;
+constexpr int32_t SITE_AMOUNT_MAX = 1000000000;   // stocks, people, a body's physical figures
 
 // The variant table of the site's template (a template reads its own).
 const std::vector<SiteVariant> *variants_of(const Site *site) {
@@ -274,8 +285,12 @@ Result site_read(GameObject *obj, Buffer *buf) {
     Result r = buffer_read_u32(buf, &s->state);
     // Only a template owns the shared tables: a record that claims it must not make a site free them.
     s->state &= ~SITE_OWNS_TABLES;
-    if (r == RES_OK) r = buffer_read_i32(buf, &s->variant);
-    if (r == RES_OK && (s->params.template_flags & SITE_TF_VARIANTS)) apply_variant(s, s->variant);
+    const std::vector<SiteVariant> *variants =
+        (s->params.template_flags & SITE_TF_VARIANTS) ? variants_of(s) : nullptr;
+    // A variant indexes the template's table; a template without one leaves it as it was made.
+    const int32_t variant_hi = variants ? int32_t(variants->size()) - 1 : INT32_MAX;
+    if (r == RES_OK) r = buffer_read_i32_within(buf, variants ? 0 : INT32_MIN, variant_hi, &s->variant);
+    if (r == RES_OK && variants) apply_variant(s, s->variant);
     if (r == RES_OK) r = buffer_read_u64(buf, &s->commander_id);
     int32_t has_feature = 0;
     if (r == RES_OK) r = buffer_read_i32(buf, &has_feature);
@@ -283,40 +298,74 @@ Result site_read(GameObject *obj, Buffer *buf) {
         if (has_feature > 0) {
             if (!s->feature) s->feature = new (std::nothrow) SiteFeature();
             r = s->feature ? feature_read(s->feature, buf) : RES_NO_MEMORY;
+            // Its mark stands on this site's surface grid.
+            if (r == RES_OK) {
+                s->feature->grid_x = std::clamp(s->feature->grid_x, 0, std::max(s->params.grid_width, 0));
+                s->feature->grid_y = std::clamp(s->feature->grid_y, 0, std::max(s->params.grid_height, 0));
+            }
         } else {
             site_free_feature(s);
         }
     }
     if (r == RES_OK) r = buffer_read_u64(buf, &s->sector_id);
-    if (r == RES_OK) r = buffer_read_string(buf, &s->status_text);
-    for (int32_t *v : {&s->remaining_min, &s->total_min, &s->rush_low, &s->rush_high, &s->item})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->status_text);
+    // The item is a site template to build, -1 for the defence upgrade (0 at a shipyard or school,
+    // whose item is the design or recruit id): any other is refused, as is the paused one.
+    if (r == RES_OK) r = read_clamped(buf, {{&s->remaining_min, 0, SITE_PRODUCTION_MINUTES_MAX},
+                                            {&s->total_min, 0, SITE_PRODUCTION_MINUTES_MAX},
+                                            {&s->rush_low, 0, SITE_PRICE_MAX},
+                                            {&s->rush_high, 0, SITE_PRICE_MAX}});
+    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SITE_TEMPLATE_COUNT - 1, &s->item);
     if (r == RES_OK) r = buffer_read_u64(buf, &s->item_id);
-    if (r == RES_OK) r = buffer_read_i32(buf, &s->cost_paid);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SITE_PRICE_MAX, &s->cost_paid);
     if (r == RES_OK) r = read_site_date(&s->started, buf);
-    for (int32_t *v : {&s->paused_remaining, &s->paused_total, &s->paused_rush_low, &s->paused_rush_high,
-                       &s->paused_item})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_OK) r = read_clamped(buf, {{&s->paused_remaining, 0, SITE_PRODUCTION_MINUTES_MAX},
+                                            {&s->paused_total, 0, SITE_PRODUCTION_MINUTES_MAX},
+                                            {&s->paused_rush_low, 0, SITE_PRICE_MAX},
+                                            {&s->paused_rush_high, 0, SITE_PRICE_MAX}});
+    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SITE_TEMPLATE_COUNT - 1, &s->paused_item);
     if (r == RES_OK) r = buffer_read_u64(buf, &s->paused_item_id);
-    if (r == RES_OK) r = buffer_read_i32(buf, &s->paused_cost);
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SITE_PRICE_MAX, &s->paused_cost);
     if (r == RES_OK) r = read_site_date(&s->build_started, buf);
-    for (int32_t *v : {&s->harvest_timer, &s->harvest_cycle, &s->research_timer})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    // The cycle timers count down within their period (a harvest may end a day's work up to a day
+    // past it when its body runs dry); every tenth harvest cycle takes the remainder.
+    if (r == RES_OK) r = read_clamped(buf, {{&s->harvest_timer, -SITE_DAY_MINUTES, SITE_CYCLE_MINUTES},
+                                            {&s->harvest_cycle, 0, SITE_HARVEST_CYCLES - 1},
+                                            {&s->research_timer, 0, SITE_CYCLE_MINUTES}});
     if (r == RES_OK) r = read_site_date(&s->built, buf);
-    if (r == RES_OK) r = buffer_read_i32(buf, &s->crew);
+    // Crew below none keeps its own rule (held at 0 with a line in the log, below).
+    if (r == RES_OK) r = buffer_read_i32_clamped(buf, INT32_MIN, OBJECT_FIGURE_CAP, &s->crew);
     if (r == RES_OK) r = read_site_date(&s->crew_checked, buf);
-    for (int32_t *v : {&s->resources_max, &s->resources_left, &s->harvest_divisor, &s->harvest_carry})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    // Bodies hold stocks in the tens of millions; a billion is above any template's doubled top.
+    if (r == RES_OK) r = read_clamped(buf, {{&s->resources_max, 0, SITE_AMOUNT_MAX},
+                                            {&s->resources_left, 0, SITE_AMOUNT_MAX},
+                                            {&s->harvest_divisor, 0, SITE_AMOUNT_MAX},
+                                            {&s->harvest_carry, 0, SITE_AMOUNT_MAX}});
     if (r == RES_OK) r = buffer_read_u64(buf, &s->harvest_target_id);
     if (r == RES_OK) r = read_officers(s, buf);
-    for (int32_t *v : {&s->recruit_timer, &s->population, &s->label_number})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
-    for (int32_t i = 0; r == RES_OK && i < SITE_ATTRIBUTE_COUNT; ++i) r = buffer_read_i32(buf, &s->attributes[i]);
-    if (r == RES_OK) r = buffer_read_i32(buf, &s->params.idle_animation);
+    if (r == RES_OK) r = read_clamped(buf, {{&s->recruit_timer, 0, SITE_RECRUIT_DAYS_MAX * SITE_DAY_MINUTES},
+                                            {&s->population, 0, SITE_AMOUNT_MAX},
+                                            {&s->label_number, 0, OBJECT_FIGURE_CAP}});
+    // A star's diameter runs to millions of km and its other figures beyond: a billion stands over them.
+    for (int32_t i = 0; r == RES_OK && i < SITE_ATTRIBUTE_COUNT; ++i)
+        r = buffer_read_i32_clamped(buf, 0, SITE_AMOUNT_MAX, &s->attributes[i]);
+    // The idle animation indexes the site's animations.
+    if (r == RES_OK)
+        r = buffer_read_i32_within(buf, 0, std::max(obj->animation_count - 1, 0), &s->params.idle_animation);
     if (r == RES_OK) r = buffer_read_u32(buf, &s->grid_seed);
-    for (int32_t *v : {&s->known_feature_kind, &s->home_x, &s->home_y, &s->completed_items, &s->defense_level,
-                       &s->defense_progress, &s->gather_a, &s->gather_b, &s->gather_state})
-        if (r == RES_OK) r = buffer_read_i32(buf, v);
+    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &s->known_feature_kind);
+    // The gathering mark stands on the surface grid; its state is the feature kind gathered or -1.
+    if (r == RES_OK) r = read_clamped(buf, {{&s->home_x, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                                            {&s->home_y, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
+                                            {&s->completed_items, 0, INT32_MAX},
+                                            {&s->defense_level, 0, OBJECT_FIGURE_CAP},
+                                            {&s->defense_progress, 0, 99},
+                                            {&s->gather_a, 0, std::max(s->params.grid_width, 0)},
+                                            {&s->gather_b, 0, std::max(s->params.grid_height, 0)}});
+    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &s->gather_state);
+    if (r == RES_MALFORMED)
+        log_write(LOG_GAME, LOG_WARN, "Site #%llu \"%s\" - saved record holds a kind or index outside its table",
+                  (unsigned long long)obj->id, obj->name.c_str());
     // As a ship's: a crew below none is held at 0, so what a starbase lacks stays a figure.
     if (r == RES_OK && s->crew < 0) {
         log_write(LOG_GAME, LOG_WARN, "Site #%llu - saved crew %i held to 0", (unsigned long long)obj->id, s->crew);

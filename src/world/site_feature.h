@@ -83,7 +83,9 @@ Result feature_read_params(Buffer *buf, SiteFeature out[FEATURE_TEMPLATE_COUNT])
 // ---- Record -------------------------------------------------------------------------------------------
 
 // The save record inside the site record; bag_count, the bonus range and the per-level arrays
-// are template data and read back as 0.
+// are template data and read back as 0. The reader refuses (RES_MALFORMED, *feature untouched) a
+// kind outside 0..6, a defence kind outside -1..3 or a defender weapon outside the weight table,
+// and holds the bonus and the defenders to the kind's template ranges.
 Result feature_write(const SiteFeature *feature, Buffer *buf);
 Result feature_read(SiteFeature *feature, Buffer *buf);
 void   site_free_feature(Site *site);

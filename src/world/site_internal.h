@@ -9,6 +9,12 @@
 struct GameObject;
 struct Site;
 
+// The clock of a site's work, in game minutes.
+constexpr int32_t SITE_DAY_MINUTES = 1440;
+constexpr int32_t SITE_CYCLE_MINUTES = 144;      // one harvest or research cycle
+constexpr int32_t SITE_HARVEST_CYCLES = 10;      // every tenth cycle takes what the nine left over
+constexpr int32_t SITE_RECRUIT_DAYS_MAX = 120;   // the longest wait for the next recruit
+
 // A plume of ore motes from the harvester's target to the harvester, on the harvester's map
 // (nothing off a map or while battles resolve at once).
 void site_start_plume(Site *harvester, Site *target);

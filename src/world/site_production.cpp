@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int32_t DAY = 1440;
-constexpr int32_t CYCLE = 144;                 // harvest and research cycles
+constexpr int32_t DAY = SITE_DAY_MINUTES;
+constexpr int32_t CYCLE = SITE_CYCLE_MINUTES;
 constexpr int32_t WEEK = 10080;
 constexpr int32_t STARBASE_ASSEMBLY = 1426;    // minutes a deployed starbase needs
 constexpr int32_t DEFAULT_COST = 1000, DEFAULT_MINUTES = 2880;
@@ -195,7 +195,7 @@ int32_t next_recruit_days(Site *site) {
     const int32_t count = site_officer_count(site);
     if (count < 3) return rng ? rng_range(rng, 30, 45) : 30;
     if (count < 5) return rng ? rng_range(rng, 60, 90) : 60;
-    const int32_t days = int32_t((rng ? random_magnitude(rng_next(rng)) : 0) % 31) + 90;
+    const int32_t days = int32_t((rng ? random_magnitude(rng_next(rng)) : 0) % 31) + 90;   // up to SITE_RECRUIT_DAYS_MAX
     if (Officer *oldest = oldest_recruit(site)) site_remove_officer(site, oldest->id);
     return days;
 }
@@ -332,7 +332,7 @@ void harvest(Site *site, Sector *sector, int32_t minutes) {
     while (site->harvest_timer <= 0 && target->resources_left >= 1) {
         site->harvest_cycle += 1;
         int32_t take = amount / 10;
-        if (site->harvest_cycle >= 10) {   // every tenth cycle takes what the nine left over
+        if (site->harvest_cycle >= SITE_HARVEST_CYCLES) {   // every tenth cycle takes what the nine left over
             site->harvest_cycle = 0;
             take += amount - 10 * (amount / 10);
         }

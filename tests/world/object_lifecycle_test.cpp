@@ -231,6 +231,7 @@ TEST_F(SaveRecord, RoundTripRestoresEveryField) {
     object_begin_rotation(t, 0);   // not saved
     t->value = -12;
     t->label = "plain";
+    t->saved_a[7] = 0x0A0B;        // a remembered position: one on the map, as play writes it
     Buffer buf;
     ASSERT_EQ(object_write(t, &buf), RES_OK);
     const int32_t written = buf.length;
@@ -250,7 +251,7 @@ TEST_F(SaveRecord, RoundTripRestoresEveryField) {
     EXPECT_EQ(std::tuple(back->seen_date->year, back->seen_date->month, back->seen_date->day), std::tuple(10766, 2, 16))
         << "the date's fields are recomputed";
     EXPECT_EQ(std::tuple(back->snapshot_version, back->saved_a[7], back->saved_b[0], back->saved_c, back->saved_d, back->saved_e),
-              std::tuple(-1, 0x0A0B0C0D, 2, 3, 4, 5));
+              std::tuple(-1, 0x0A0B, 2, 3, 4, 5));
     const uint32_t saved = OBJ_TRAVELLING | OBJ_LOST | OBJ_KIND_BIT;
     EXPECT_EQ(back->flags & (saved | OBJ_SNAPSHOT | OBJ_DYING | OBJ_ROTATING), saved);
     EXPECT_EQ(back->flags & OBJ_TEMPLATE_BITS, OBJ_NO_MINIMAP_DOT | OBJ_NO_POINTER_HIT) << "on top of the template's";

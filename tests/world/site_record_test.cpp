@@ -124,6 +124,7 @@ TEST_F(SiteRecord, WithoutAFeatureTheFlagIsZeroAndNoFeatureFollows) {
 
 TEST_F(SiteRecord, RoundTripKeepsEverySavedFieldAndDropsTheRest) {
     Site *s = filled();
+    s->gather_state = FEATURE_RESEARCH;   // a feature kind gathered, as play writes it
     Site *r = round_trip(s);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(kind_record(r), kind_record(s)) << "everything written came back";
