@@ -1,7 +1,8 @@
 // End to end: a player sends ships from their home sector to the nearest other sector, on the real
 // program under a private X server. The sector panel opens on a click, Move turns it into the
 // selection view, Set Course brings the destination prompt, the hovered destination shows the
-// distance, speed and ETA, and a click gives the order; days pass until the ships arrive.
+// distance, speed and ETA, and a click with no hold at all (the button down and up again at once)
+// gives the order; days pass until the ships arrive, which only a course set by that click brings.
 //  - Where the sectors stand comes from the game's own autosave (every 14th day), read back in this
 //    process; the next autosave tells where the ships are at the end.
 //  - Screenshots are kept under build/test-output/screens/sector_course/.
@@ -69,15 +70,16 @@ TEST_F(SectorCourseEndToEnd, HomeSectorMoveSetCourseHoverClickAndTheShipsArrive)
     const DecodedPng hover = game.shot_when_changed(SECTOR_COURSE_ROAD, "04_destination_hover", prompt,
         {0, 40, 1024, 680}, 500, "the information panel by the destination");
     EXPECT_GT(pixels_changed(prompt, hover, 0, 40, 1024, 680), 500) << "the information panel by the destination";
-    game.step(SECTOR_COURSE_ROAD, "the course to " + target.name);
-    game.click(target.x, target.y);
-    // The order given, the prompt bar goes.
+    game.step(SECTOR_COURSE_ROAD, "the course to " + target.name + " by a click with no hold");
+    game.quick_click(target.x, target.y);
+    // The order given, the prompt bar goes. It would go as well had the pick ended with no order:
+    // the ships' arrival below is what shows the course.
     game.shot_when_changed(SECTOR_COURSE_ROAD, "05_course_set", hover, {700, 680, 1024, 768}, 200, "the prompt bar gone");
 
     game.step(SECTOR_COURSE_ROAD, "Pass until the ships arrive");
     const std::string arrived = "arrived at the " + target.name + " sector";
     game.key("p");
-    ASSERT_TRUE(game.expect_log(arrived, 300)) << "the ships reach " << target.name;
+    ASSERT_TRUE(game.expect_log(arrived, 300)) << "the ships reach " << target.name << " on the course the click set";
     game.key("s");
     wait_for_days_to_stop(game);
     game.shot(SECTOR_COURSE_ROAD, "06_arrived");

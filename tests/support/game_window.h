@@ -366,6 +366,15 @@ public:
         pause(200);
     }
 
+    // A click with no hold at all: the pointer goes to the point, the button down and up again, in
+    // one xdotool run, so that the motion, the press and the release reach the game together and
+    // its poll usually takes all three in one frame. A player's quickest tap.
+    void quick_click(int x, int y) const {
+        (void)display_.tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y),
+                             "mousedown", "1", "mouseup", "1"});
+        pause(200);
+    }
+
     void move(int x, int y) const {
         (void)display_.tool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
         pause(120);
