@@ -5,6 +5,7 @@
 //  - Plays each change in a forked process of its own (at most --jobs at once): loads the changed
 //    save as the load screen does, then plays --days days through headless_advance_day. A process
 //    still running after --hang-seconds is stopped and counted as a hang.
+//  - --only I plays change I of the seed's draw alone and prints its whole sanitizer report, if any.
 //  - Prints the seed, a line per change (its byte, the old and new value, and what became of it:
 //    played, refused with the load's code, the first line of a sanitizer report, a hang, or a crash
 //    by signal) and the totals. Exits 1 when any change ended in a report, a hang or a crash.
@@ -37,6 +38,7 @@ struct Options {
     int32_t  days = 3;
     int32_t  jobs = 2;
     int32_t  hang_seconds = 600;
+    int32_t  only = -1;   // >= 0: play that change of the seed's draw alone
     std::string store = ASTROVANE_BINARY_DIR "/store.dat";
 };
 
@@ -50,6 +52,7 @@ bool parse_args(int argc, char **argv, Options *out) {
         else if (word == "--days") out->days = std::atoi(value.c_str());
         else if (word == "--jobs") out->jobs = std::atoi(value.c_str());
         else if (word == "--hang-seconds") out->hang_seconds = std::atoi(value.c_str());
+        else if (word == "--only") out->only = std::atoi(value.c_str());
         else return false;
     }
     return argc % 2 == 1 && !out->save.empty() && out->flips > 0 && out->days > 0 && out->jobs > 0 &&
@@ -156,6 +159,10 @@ int main(int argc, char **argv) {
         if (!report.empty()) {
             ++reports;
             line = "sanitizer: " + report;
+            if (o.only >= 0) {   // the one change asked for: its whole report
+                std::ifstream err(base + ".err");
+                line += "\n" + std::string{std::istreambuf_iterator<char>(err), {}};
+            }
         } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) {
             ++hangs;
             line = "hang";
@@ -171,11 +178,16 @@ int main(int argc, char **argv) {
         std::snprintf(head, sizeof head, "flip %d at byte %zu: 0x%02x -> 0x%02x: ", i, flips[size_t(i)].at,
                       flips[size_t(i)].was, flips[size_t(i)].now);
         lines[size_t(i)] = head + line;
-        for (; printed < lines.size() && !lines[printed].empty(); ++printed) std::printf("%s\n", lines[printed].c_str());
+        for (; printed < lines.size() && !lines[printed].empty(); ++printed)
+            if (lines[printed] != "-") std::printf("%s\n", lines[printed].c_str());
         std::fflush(stdout);
         for (const char *end : {".sav", ".txt", ".err"}) std::remove((base + end).c_str());
     };
     for (int32_t i = 0; i < o.flips; ++i) {
+        if (o.only >= 0 && i != o.only) {
+            lines[size_t(i)] = "-";
+            continue;
+        }
         while (int32_t(running.size()) >= o.jobs) reap();
         std::vector<uint8_t> bytes = save;
         bytes[flips[size_t(i)].at] = flips[size_t(i)].now;

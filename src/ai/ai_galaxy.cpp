@@ -18,6 +18,7 @@
 #include "platform/calendar.h"
 #include "platform/geometry.h"
 #include "platform/log.h"
+#include "platform/saturate.h"
 #include "world/fleet.h"
 #include "world/object.h"
 #include "world/object_map.h"
@@ -285,7 +286,7 @@ void hand_down(AiPlayer *ai, Player *player, AgentTask *task) {
     for (uint64_t id : task->linked) {
         if (id == 0) continue;
         if (AgentTask *linked = ai_get_task(ai, id)) {
-            linked->inherited_utility += task->utility;
+            linked->inherited_utility = saturate_add_i32(linked->inherited_utility, task->utility);
             agent_task_evaluate(linked, ai, player, 0);
         }
     }
@@ -310,7 +311,9 @@ void evaluate_and_select(AiPlayer *ai, Player *player) {
     int32_t forced = 0;
     for (AgentTask *t : all) {
         if (t->flags & TASK_DEFENCE) {
-            if (bases) bases->inherited_utility += t->utility;
+            // Each utility is held to 32 bits where it is worked out, so two at the top of the
+            // range must not carry their sum past it.
+            if (bases) bases->inherited_utility = saturate_add_i32(bases->inherited_utility, t->utility);
             list_append(ai->defence, t);
             continue;
         }
