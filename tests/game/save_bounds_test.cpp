@@ -374,10 +374,13 @@ TEST_F(SaveBounds, TheGamesFiguresAreHeldAndABackdropOrADeckIndexOutsideItsTable
         {"a budget at the top", [&](RecordBytes *b) { put_u32(b, at[1], INT32_MAX); put_u32(b, at[2], INT32_MAX); }, RES_OK,
          [&] {
              EXPECT_EQ(game->sol_budget, top) << "the next turn's growth still fits";
-             EXPECT_EQ(game->sol_spent, top) << "Sol never spends past its budget";
+             EXPECT_EQ(game->sol_spent, top) << "the budget left stays a figure";
          }},
-        {"spent past the budget", [&](RecordBytes *b) { put_u32(b, at[1], 5000); put_u32(b, at[2], 9000); }, RES_OK,
-         [&] { EXPECT_EQ(game->sol_spent, 5000); }},
+        {"spent below none", [&](RecordBytes *b) { put_u32(b, at[1], 5000); put_u32(b, at[2], uint32_t(-9000)); }, RES_OK,
+         [&] { EXPECT_EQ(game->sol_spent, 0); }},
+        {"spent ahead of the budget holds the yard back and is kept",
+         [&](RecordBytes *b) { put_u32(b, at[1], 5000); put_u32(b, at[2], 9000); }, RES_OK,
+         [&] { EXPECT_EQ(game->sol_spent, 9000); }},
         {"turns and counters below none",
          [&](RecordBytes *b) {
              put_u32(b, at[3], uint32_t(-7));
