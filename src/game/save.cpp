@@ -408,13 +408,16 @@ Result game_read_state(Game *game, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u64(buf, &game->ui_player_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &game->combat_ai_player_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &game->sol_player_id);
-    // Sol's budget grows by at most TURN_SOL_BUDGET_BASE + RANGE - 1 a turn: both figures are held
-    // below the top by that much, so that the next turn's growth and the budget left stay figures.
-    // Spending ahead of the budget is kept: it only holds the yard back until the budget catches up.
-    constexpr int32_t SOL_FIGURE_TOP = INT32_MAX - (TURN_SOL_BUDGET_BASE + TURN_SOL_BUDGET_RANGE - 1);
+    // Sol's budget grows by at most TURN_SOL_BUDGET_BASE + RANGE - 1 a turn: held below the top by
+    // that much, so that the next turn's growth stays a figure. Spending ahead of the budget (a
+    // budget below what was spent, even below none) is kept: it only holds the yard back until the
+    // budget catches up. Each is held within 2^30 of none on the side where the other can lie, so
+    // that the budget left is always a figure.
+    constexpr int32_t SOL_BUDGET_TOP = INT32_MAX - (TURN_SOL_BUDGET_BASE + TURN_SOL_BUDGET_RANGE - 1);
+    constexpr int32_t SOL_AHEAD_MOST = int32_t(1) << 30;
     if (r == RES_OK)
-        r = save_read_held(buf, {{"Sol budget", &game->sol_budget, 0, SOL_FIGURE_TOP},
-                                 {"Sol spent", &game->sol_spent, 0, SOL_FIGURE_TOP}});
+        r = save_read_held(buf, {{"Sol budget", &game->sol_budget, -SOL_AHEAD_MOST, SOL_BUDGET_TOP},
+                                 {"Sol spent", &game->sol_spent, 0, SOL_AHEAD_MOST}});
     if (r == RES_OK) r = save_read_held(buf, {{"turn counter", &game->turn_counter, 0, GAME_TURNS_MAX}});
 
     if (r == RES_OK) r = buffer_read_count(buf, ENCOUNTER_RECORD_MIN_BYTES, &n);
