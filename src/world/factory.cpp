@@ -85,7 +85,7 @@ bool frame_exists(const GameObject *tmpl, int32_t frame) {
     return tmpl->frames && frame >= 0 && frame < tmpl->frame_count;
 }
 
-// The stand-in for a frame picture that does not load: a plain box of the frame's size in a grey
+// The box shown for a frame picture that does not load: a plain box of the frame's size in a grey
 // that shows on the dark fields.
 constexpr uint8_t STAND_IN_GREY = 96;
 
@@ -147,7 +147,7 @@ std::string unnamed_path(const GroupSlots *f, const GameObject *tmpl, int32_t fr
 }
 
 // Loads one group; `quiet` leaves out the lines of a failure the log has already. A group whose
-// frames all have a picture or a stand-in is loaded (*kept), and each stand-in makes the result
+// frames all have a picture or a box in its place is loaded (*kept), and each box in a picture's place makes the result
 // RES_READ_FAILED; any other failure gives back what the group took, and the group is not loaded.
 Result load_group(const GroupSlots *f, GameObject *tmpl, int32_t group, bool quiet, bool *kept) {
     *kept = false;
@@ -197,7 +197,7 @@ Result unload_group(GameObject *tmpl, int32_t group) {
 
 // Loads and unloads one factory's groups as the copied requests say. A group that fails does not
 // stop the others. Its failure is logged the first time only: a group that gave its frames back
-// keeps its old count and is tried again, quietly, at the next resolve; one that holds stand-ins
+// keeps its old count and is tried again, quietly, at the next resolve; one that holds such boxes
 // counts as loaded. Returns the first failure.
 Result resolve_factory(Factory *f) {
     {

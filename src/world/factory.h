@@ -19,7 +19,7 @@
 //    load frame %i of group %i") and counts as not loaded. Either line names the file unless the
 //    sprite loader named it.
 //  - A failing group does not stop the resolve. Its failure is logged the first time; a resolve
-//    that tries a group not loaded again, or loads a group with stand-ins again, does so quietly.
+//    that tries a group not loaded again, or loads a group with boxes in place of pictures again, does so quietly.
 //  - Five factories in a static array by ObjectKind, set up on first use by the kinds' register
 //    functions (object_kinds.cpp) and freed by factory_free at shut-down. A release or a resolve
 //    before set-up does nothing (nobody holds a group yet) and sets nothing up.
@@ -100,7 +100,7 @@ void        factory_free();
 // One group of one template, as a resolve loads and unloads it (tests and tools call them on
 // templates of their own). Loading a group that holds frames already gives those back first;
 // unloading a group that holds nothing does nothing. RES_OUT_OF_RANGE for a bad kind or group;
-// RES_READ_FAILED also for a group loaded with stand-ins (it holds them until unloaded).
+// RES_READ_FAILED also for a group loaded with boxes in place of pictures (it holds them until unloaded).
 Result factory_load_group(GameObject *tmpl, int32_t group);
 Result factory_unload_group(GameObject *tmpl, int32_t group);
 // The frame holds of a template, made on first use and sized to its frames; null without memory.
