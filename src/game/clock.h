@@ -6,7 +6,10 @@
 //  - One game minute is 60,000 clock units; a frame of d ms at speed s buys s x 28,800 x d / 100
 //    units (a day per real second at the default 300). The fraction of a minute carries over in
 //    the game's clock remainder; the last frame of a day is cut to the minutes left.
-//  - Objects travel in travel milliseconds (units / 86,400): a whole day is 1,000 at any speed.
+//  - Objects travel in travel milliseconds (units / 86,400): a whole day is 1,000 at any speed
+//    and frame length. An advance hands out the travel of the minutes it consumes, counted from
+//    the end of the queue, so the fractions a frame cannot hand out go to a later one and are
+//    never lost: the pieces of a queue add up to its whole share.
 //  - Each advance: calendar, every galaxy-map object's minutes (production, harvesting, crew and
 //    training, fleets' ship orders), every player's escape pods and totals, travel, the objects'
 //    after-advance step (fleet scans, sector detection) and the UI player's visibility, in that

@@ -166,8 +166,38 @@ void fleet_kind_name(Fleet *fleet);
 
 // ---- Movement ----
 void    fleet_set_move_target(Fleet *fleet, GameObject *target);   // null only releases
-int32_t fleet_distance_to_target(const Fleet *fleet);
+int32_t fleet_distance_to_target(const Fleet *fleet);             // centre to centre, pc
+
+// ---- Travel figures ----
+// A fleet covers its speed in pc each day and arrives the moment its centre comes within the
+// target's reach, so the days a course takes are the pc it has left to the edge of that reach
+// divided by the speed, every day begun counted. The galaxy screen's fleet panels and its course
+// mode all take their figures from here.
+//  - fleet_reach_of: FLEET_SECTOR_REACH for a sector, FLEET_FLEET_REACH for a fleet, 0 otherwise.
+//  - fleet_distance_left: pc the fleet still travels before it arrives (0 once within reach).
+//  - fleet_course_distance: the same for a course not set yet, from a fleet centre at (x, y).
+//  - fleet_days_for: pc left / speed rounded up, at least 1; 1 for a speed below 1.
+//  - fleet_travel_time_to_target: 0 without a target. A fleet running its straight course at a
+//    sector counts the days its own path needs: whole pixels and a path a hair faster than the
+//    speed (its travel time is whole milliseconds) make that a day off the division now and then,
+//    and the panels must say when the fleet is there. Any other fleet: fleet_days_for over the
+//    distance left at its speed.
+//  - fleet_departure_step: ships that leave a sector, or split off a fleet, stand as a new fleet
+//    FLEET_DEPARTURE_STEP pc from there toward their destination (straight right when the two
+//    points meet); the step's offsets.
+constexpr int32_t FLEET_DEPARTURE_STEP = 10;
+int32_t fleet_reach_of(const GameObject *target);
+int32_t fleet_distance_left(const Fleet *fleet);
+int32_t fleet_course_distance(int32_t from_x, int32_t from_y, const GameObject *destination);
+int32_t fleet_days_for(int32_t distance_left, int32_t speed);
 int32_t fleet_travel_time_to_target(const Fleet *fleet);          // days
+// The days of a course not set yet, for a fleet of w x h whose corner stands at (x, y).
+int32_t fleet_course_days(int32_t x, int32_t y, int32_t w, int32_t h, const GameObject *destination, int32_t speed);
+// Where the fleet a course makes stands and its size: the fleet itself when it goes whole, else
+// a new fleet a departure step from the sector (centred) or from the fleet (corner to corner).
+void    fleet_departure_spot(const GameObject *from, const GameObject *destination, bool whole_fleet, int32_t *x,
+                             int32_t *y, int32_t *w, int32_t *h);
+void    fleet_departure_step(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t *dx, int32_t *dy);
 bool    fleet_is_at(const Fleet *fleet, const GameObject *target);
 // Where to steer to meet the (moving) target fleet; the target's position when no finite
 // meeting time exists.

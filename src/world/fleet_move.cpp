@@ -127,11 +127,166 @@ int32_t fleet_distance_to_target(const Fleet *f) {
                     fleet_detail::centre_y(t) - fleet_detail::centre_y(f));
 }
 
-int32_t fleet_travel_time_to_target(const Fleet *f) {
+// ---- Travel figures ----
+
+int32_t fleet_reach_of(const GameObject *target) {
+    if (!target) return 0;
+    if (target->kind == OBJECT_SECTOR) return FLEET_SECTOR_REACH;
+    if (target->kind == OBJECT_FLEET) return FLEET_FLEET_REACH;
+    return 0;
+}
+
+namespace {
+
+constexpr int32_t DAY_TRAVEL_MS = 1000;   // the travel a galaxy day hands every object
+
+// Arrival needs the centres closer than the reach: a whole-pc distance of reach - 1 is there.
+int32_t left_within_reach(int32_t centres, const GameObject *target) {
+    const int32_t reach = fleet_reach_of(target);
+    const int32_t there = reach > 0 ? reach - 1 : 0;
+    return std::max(centres - there, 0);
+}
+
+// A straight course as the fleet's movement path runs it: the position (pixel centres at +0.5),
+// the step a travel millisecond, the end pixel it is held at, and the fleet's size.
+struct Course {
+    double  x = 0.0, y = 0.0;
+    double  step_x = 0.0, step_y = 0.0;
+    int32_t end_x = 0, end_y = 0;
+    int32_t w = 0, h = 0;
+};
+
+// One axis after `ms` travel ms, held at the end pixel once it reaches or passes it, as the
+// path holds it.
+double axis_after(double position, double step, double ms, int32_t end) {
+    if (std::fabs(step) < MOVEMENT_MIN_SPEED) return position;
+    const double at = position + step * ms;
+    if (step > 0.0 && int64_t(at) >= end) return end;
+    if (step < 0.0 && int64_t(at) <= end) return end;
+    return at;
+}
+
+// The whole days until the course brings the fleet's centre within the target's reach, read at
+// the end of each day as fleet_is_at reads it (whole pixels, whole pc); 0 when the course
+// cannot tell (no movement).
+int32_t days_along(const Course &c, const GameObject *target) {
+    const double per_day = std::sqrt(c.step_x * c.step_x + c.step_y * c.step_y) * DAY_TRAVEL_MS;
+    if (!(per_day > 0.0)) return 0;
+    const int32_t reach = fleet_reach_of(target);
+    const int32_t tx = fleet_detail::centre_x(target), ty = fleet_detail::centre_y(target);
+    auto within = [&](int32_t px, int32_t py) { return distance(tx - (px + c.w / 2), ty - (py + c.h / 2)) < reach; };
+    // A day covers per_day and whole pixels add at most 2 pc: no day before `first` can arrive.
+    const int32_t now = distance(tx - (int32_t(c.x) + c.w / 2), ty - (int32_t(c.y) + c.h / 2));
+    const double ahead = (double(now) - reach - 2.0) / per_day;
+    int32_t day = ahead > 1.0 ? int32_t(std::min(ahead, 1e9)) : 1;
+    for (const int32_t last = day + 8; day <= last; ++day) {
+        const double ms = double(day) * DAY_TRAVEL_MS;
+        const int32_t px = int32_t(axis_after(c.x, c.step_x, ms, c.end_x));
+        const int32_t py = int32_t(axis_after(c.y, c.step_y, ms, c.end_y));
+        if (within(px, py) || (px == c.end_x && py == c.end_y)) return day;
+    }
+    return 0;
+}
+
+// A sector target the course runs straight at; fleets are chased and re-steered, so their
+// figure stays the distance rule's.
+bool runs_straight_at(const GameObject *target) { return target && target->kind == OBJECT_SECTOR; }
+
+}  // namespace
+
+int32_t fleet_distance_left(const Fleet *f) {
     if (!f->move_target) return 0;
-    const int32_t d = fleet_distance_to_target(f);
-    if (d < 1 || f->speed < 1) return 1;
-    return std::max(d / f->speed, 1);
+    return left_within_reach(fleet_distance_to_target(f), f->move_target);
+}
+
+int32_t fleet_course_distance(int32_t from_x, int32_t from_y, const GameObject *destination) {
+    if (!destination) return 0;
+    return left_within_reach(distance(fleet_detail::centre_x(destination) - from_x,
+                                      fleet_detail::centre_y(destination) - from_y),
+                             destination);
+}
+
+int32_t fleet_days_for(int32_t distance_left, int32_t speed) {
+    if (speed < 1 || distance_left < 1) return 1;
+    return int32_t((int64_t(distance_left) + speed - 1) / speed);
+}
+
+int32_t fleet_travel_time_to_target(const Fleet *f) {
+    const GameObject *target = f->move_target;
+    if (!target) return 0;
+    const int32_t rule = fleet_days_for(fleet_distance_left(f), f->speed);
+    if (!runs_straight_at(target) || !f->path || (f->flags & (OBJ_TRAVEL_HELD | OBJ_DEAD)) ||
+        !(f->flags & OBJ_TRAVELLING) || movement_path_arrived(f->path) || f->path->mode != MOVEMENT_LINEAR)
+        return rule;
+    Course c;
+    c.x = f->path->x;
+    c.y = f->path->y;
+    c.step_x = f->path->step_x;
+    c.step_y = f->path->step_y;
+    c.end_x = f->path->target_x;
+    c.end_y = f->path->target_y;
+    c.w = f->w;
+    c.h = f->h;
+    const int32_t days = days_along(c, target);
+    return days > 0 ? days : rule;
+}
+
+int32_t fleet_course_days(int32_t x, int32_t y, int32_t w, int32_t h, const GameObject *destination, int32_t speed) {
+    if (!destination) return 0;
+    const int32_t rule = fleet_days_for(fleet_course_distance(x + w / 2, y + h / 2, destination), speed);
+    if (!runs_straight_at(destination) || speed < 1) return rule;
+    // The path fleet_set_move_target starts: from the pixel's centre to the point that puts the
+    // two centres together, over the travel time object_move_towards gives it.
+    const int32_t end_x = fleet_detail::centre_x(destination) - w / 2, end_y = fleet_detail::centre_y(destination) - h / 2;
+    if (end_x == x && end_y == y) return 1;
+    const int64_t span = int64_t(distance(end_x - x, end_y - y)) * DAY_TRAVEL_MS / speed;
+    const int32_t duration = int32_t(std::clamp<int64_t>(span, 1, INT32_MAX));
+    Course c;
+    c.x = float(x) + 0.5f;
+    c.y = float(y) + 0.5f;
+    c.step_x = float(int64_t(end_x) - x) / float(duration);
+    c.step_y = float(int64_t(end_y) - y) / float(duration);
+    c.end_x = end_x;
+    c.end_y = end_y;
+    c.w = w;
+    c.h = h;
+    const int32_t days = days_along(c, destination);
+    return days > 0 ? days : rule;
+}
+
+void fleet_departure_spot(const GameObject *from, const GameObject *destination, bool whole_fleet, int32_t *x,
+                          int32_t *y, int32_t *w, int32_t *h) {
+    int32_t fx = from->x, fy = from->y, fw = from->w, fh = from->h;
+    if (!(whole_fleet && from->kind == OBJECT_FLEET)) {
+        int32_t iw = 0, ih = 0;
+        if (fleet_template_icon_size(0, &iw, &ih) != RES_OK) iw = ih = 0;
+        int32_t sx = 0, sy = 0;
+        const int32_t cx = fleet_detail::centre_x(from), cy = fleet_detail::centre_y(from);
+        fleet_departure_step(cx, cy, fleet_detail::centre_x(destination), fleet_detail::centre_y(destination), &sx, &sy);
+        if (from->kind == OBJECT_FLEET) {
+            // Split off: the new fleet's corner stands a step from the old one's.
+            fx += sx;
+            fy += sy;
+        } else {
+            // Leaving a sector: the new fleet is centred a step from the sector's centre.
+            fx = cx + sx - iw / 2;
+            fy = cy + sy - ih / 2;
+        }
+        fw = iw;
+        fh = ih;
+    }
+    if (x) *x = fx;
+    if (y) *y = fy;
+    if (w) *w = fw;
+    if (h) *h = fh;
+}
+
+void fleet_departure_step(int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y, int32_t *dx, int32_t *dy) {
+    int32_t x = to_x - from_x, y = to_y - from_y;
+    if (x == 0 && y == 0) x = 1;
+    const int32_t d = std::max(distance(x, y), 1);
+    if (dx) *dx = FLEET_DEPARTURE_STEP * x / d;
+    if (dy) *dy = FLEET_DEPARTURE_STEP * y / d;
 }
 
 bool fleet_is_at(const Fleet *f, const GameObject *target) {

@@ -25,16 +25,16 @@ TEST_F(FleetTravel, TravelTakesTheDaysTheSlowestShipNeeds) {
     EXPECT_EQ(f->speed, 10);
     fleet_set_move_target(f, far);
     EXPECT_EQ(fleet_distance_to_target(f), 250);
-    EXPECT_EQ(fleet_travel_time_to_target(f), 25);
+    // The last 20 pixels count as arrived: 230 pixels to cover at 10 a day.
+    EXPECT_EQ(fleet_distance_left(f), 230);
+    EXPECT_EQ(fleet_travel_time_to_target(f), 23);
 
     int32_t days = 0;
     while (!(f->flags & OBJ_DEAD) && days < 40) {
         day();
         ++days;
     }
-    // The last 20 pixels count as arrived: the fleet is there a little before the full 25 days.
-    EXPECT_GE(days, 23);
-    EXPECT_LE(days, 25);
+    EXPECT_EQ(days, 23);
     EXPECT_EQ(sector_object_count(far), 3);
 }
 

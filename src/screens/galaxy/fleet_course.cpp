@@ -82,7 +82,7 @@ void refresh_rows(Control *panel, Control *list, const Fleet *fleet, int32_t rem
     set_row(rows, "Speed", str_format("%i pc/day", int(speed)));
     if (fleet->move_target) {
         // Ships that cannot move count no days at all.
-        set_row(rows, "ETA", galaxy_detail::days_text(speed > 0 ? std::max(fleet_distance_to_target(fleet) / speed, 1) : 0));
+        set_row(rows, "ETA", galaxy_detail::days_text(speed > 0 ? fleet_days_for(fleet_distance_left(fleet), speed) : 0));
     }
 }
 

@@ -29,6 +29,7 @@ struct ColourFade;
 struct Encounter;
 struct Control;
 struct GalaxyStatusBar;
+struct Fleet;
 struct Game;
 struct GameObject;
 struct Graphics;
@@ -271,6 +272,9 @@ void galaxy_sector_info_update();               // the sector title and minimap 
 // ---- map_input.cpp ----
 void galaxy_hover_update();                     // the object under the pointer becomes the hovered one
 void galaxy_map_click();                        // a left click on the map, by pick mode
+// A course given to the fleet now takes only the ships picked in its panel's list (some, not
+// all): they leave it as a new fleet.
+bool galaxy_course_splits(const Fleet *fleet);
 
 // ---- object_panels.cpp ----
 Control *galaxy_object_panel_open(int32_t id);

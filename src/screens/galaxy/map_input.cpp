@@ -34,7 +34,6 @@
 namespace {
 
 constexpr int HOVER_EXTRA_HEIGHT = 4;   // the pointer just below an object still hovers it
-constexpr int SPLIT_STEP = 10;          // pixels a new fleet stands toward its destination
 
 // Object panel options (what the panel shows and offers), with galaxy_local.h's.
 constexpr int32_t FLEET_OPTIONS = FLEET_PANEL_COMPACT | FLEET_PANEL_CLOSE;
@@ -97,17 +96,8 @@ bool hover_panel_shown() {
 
 // ---- Courses ----
 
-// The step of SPLIT_STEP pixels from (fx, fy) toward (tx, ty); straight right when they meet.
-void step_toward(int fx, int fy, int tx, int ty, int *sx, int *sy) {
-    int dx = tx - fx, dy = ty - fy;
-    if (dx == 0 && dy == 0) dx = 1;
-    const int d = std::max(distance(dx, dy), 1);
-    *sx = SPLIT_STEP * dx / d;
-    *sy = SPLIT_STEP * dy / d;
-}
-
-// The ships picked in the fleet panel's ship list leave their fleet in a new one, SPLIT_STEP
-// pixels toward the destination.
+// The ships picked in the fleet panel's ship list leave their fleet in a new one, a departure
+// step toward the destination.
 void split_fleet(Fleet *fleet, Control *list, GameObject *destination) {
     ObjectMap *map = game_get()->galaxy_map;
     if (!map) return;
@@ -124,7 +114,7 @@ void split_fleet(Fleet *fleet, Control *list, GameObject *destination) {
     int fx = 0, fy = 0, tx = 0, ty = 0, sx = 0, sy = 0;
     galaxy_detail::centre_of(fleet, &fx, &fy);
     galaxy_detail::centre_of(destination, &tx, &ty);
-    step_toward(fx, fy, tx, ty, &sx, &sy);
+    fleet_departure_step(fx, fy, tx, ty, &sx, &sy);
     if (order_launch_fleet(game_get()->ui_player, leaving, fleet->id, destination, fleet->x + sx, fleet->y + sy, false) ==
         RES_OK)
         galaxy_select_object(nullptr);
@@ -133,10 +123,8 @@ void split_fleet(Fleet *fleet, Control *list, GameObject *destination) {
 
 void course_for_fleet(Fleet *fleet, GameObject *destination) {
     galaxy_object_panels_show(true);
-    Control *list = fleet_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_FLEET));
-    const int32_t picked = list ? ship_list_count_selected(list) : -1;
-    if (picked > 0 && picked < fleet_ship_count(fleet)) {
-        split_fleet(fleet, list, destination);
+    if (galaxy_course_splits(fleet)) {
+        split_fleet(fleet, fleet_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_FLEET)), destination);
     } else {
         fleet_set_move_target(fleet, destination);
         if (fleet_is_at(fleet, destination)) fleet_bar_meetings(fleet);
@@ -146,8 +134,8 @@ void course_for_fleet(Fleet *fleet, GameObject *destination) {
     sound_play(SOUND_COURSE_SET);
 }
 
-// The ships picked in the sector panel's list leave the sector in a new fleet centred SPLIT_STEP
-// pixels from the sector's centre toward the destination.
+// The ships picked in the sector panel's list leave the sector in a new fleet centred a departure
+// step from the sector's centre toward the destination.
 void course_for_sector(Sector *sector, GameObject *destination) {
     galaxy_object_panels_show(true);   // the pick hid the panel whose list says which ships go
     Control *list = sector_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_SECTOR));
@@ -164,7 +152,7 @@ void course_for_sector(Sector *sector, GameObject *destination) {
         int cx = 0, cy = 0, tx = 0, ty = 0, sx = 0, sy = 0;
         galaxy_detail::centre_of(sector, &cx, &cy);
         galaxy_detail::centre_of(destination, &tx, &ty);
-        step_toward(cx, cy, tx, ty, &sx, &sy);
+        fleet_departure_step(cx, cy, tx, ty, &sx, &sy);
         if (order_launch_fleet(game_get()->ui_player, leaving, sector->id, destination, cx + sx, cy + sy, true) == RES_OK) {
             galaxy_select_object(nullptr);
             galaxy_markers_refresh();
@@ -264,6 +252,12 @@ void open_hovered(GameObject *hovered) {
 }
 
 }  // namespace
+
+bool galaxy_course_splits(const Fleet *fleet) {
+    Control *list = fleet_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_FLEET));
+    const int32_t picked = list ? ship_list_count_selected(list) : -1;
+    return picked > 0 && picked < fleet_ship_count(fleet);
+}
 
 void galaxy_hover_update() {
     Game *g = game_get();

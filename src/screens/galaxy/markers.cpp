@@ -49,7 +49,6 @@ constexpr int ID_BATTLE_ICON = 400041;
 constexpr int FLEET_CROWD = 11;              // from this many ships a fleet's name stands right
 constexpr int FLEET_CROWD_SHIFT = 50;
 constexpr int PRODUCTION_BAR_W = 54;
-constexpr int COURSE_ROOM = 40;              // the pixels of a course spent leaving and arriving
 constexpr int NAME_GAP = 2;                  // between a site's name and what another site shows above its own
 
 // Sector information options of the hover: an own sector shows its starbase rows.
@@ -650,19 +649,16 @@ bool hover_fill(Control *panel, GameObject *object, bool *lined, int *line_x) {
         int fx = 0, fy = 0, tx = 0, ty = 0;
         galaxy_detail::centre_of(from, &fx, &fy);
         galaxy_detail::centre_of(object, &tx, &ty);
-        // Ships leaving a sector start from where their fleet icon will stand: half an icon up
-        // and left of the sector's centre.
-        int ox = fx, oy = fy;
-        if (sector_of(from)) {
-            int32_t iw = 0, ih = 0;
-            if (fleet_template_icon_size(0, &iw, &ih) == RES_OK) {
-                ox -= iw / 2;
-                oy -= ih / 2;
-            }
-        }
-        const int32_t d = std::max(distance(tx - ox, ty - oy) - COURSE_ROOM, 1);
-        if (fleet) fleet_summary_build(panel, fleet, d, s->prompt_eta_speed, HOVER_FLEET_COURSE);
-        else sector_info_panel_build(panel, sector, ui, d, s->prompt_eta_speed, HOVER_SECTOR_COURSE);
+        // The figures count from where the fleet will stand: ships leaving a sector, or split
+        // off their fleet, stand a departure step toward the destination. The days are the
+        // ones its path will take.
+        const Fleet *moving = fleet_of(from);
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        fleet_departure_spot(from, object, moving && !galaxy_course_splits(moving), &x, &y, &w, &h);
+        const int32_t d = fleet_course_distance(x + w / 2, y + h / 2, object);
+        const int32_t speed = s->prompt_eta_speed;
+        if (fleet) fleet_summary_build(panel, fleet, d, speed, HOVER_FLEET_COURSE);
+        else sector_info_panel_build(panel, sector, ui, d, speed, HOVER_SECTOR_COURSE, fleet_course_days(x, y, w, h, object, speed));
         int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         edge_toward(from, tx, ty, &x1, &y1);
         edge_toward(object, fx, fy, &x2, &y2);

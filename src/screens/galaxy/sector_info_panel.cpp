@@ -19,6 +19,7 @@
 #include "ui/text_label.h"
 #include "views/player_name_label.h"
 #include "views/ship_list.h"
+#include "world/fleet.h"
 #include "world/sector.h"
 
 namespace {
@@ -51,13 +52,10 @@ void add_production_boxes(Control *panel, const Sector *sector, int x, int y) {
 
 }  // namespace
 
-int32_t sector_info_eta_days(int32_t distance, int32_t speed) {
-    if (speed <= 0 || distance <= 0) return 1;
-    return int32_t(std::max<int64_t>((int64_t(distance) + speed - 1) / speed, 1));
-}
+int32_t sector_info_eta_days(int32_t distance, int32_t speed) { return fleet_days_for(distance, speed); }
 
 void sector_info_panel_build(Control *panel, GameObject *sector_obj, uint64_t viewer_id, int32_t distance,
-                             int32_t speed, uint32_t flags) {
+                             int32_t speed, uint32_t flags, int32_t days_given) {
     if (!panel_of(panel)) return;
     panel_remove_children(panel);
     panel_set_shade(panel, 4);
@@ -111,7 +109,7 @@ void sector_info_panel_build(Control *panel, GameObject *sector_obj, uint64_t vi
         if (flags & SECTOR_INFO_OWN) sector_starbase_rows_add(rows, sector, false);
         if (flags & SECTOR_INFO_DISTANCE) add_info_row(rows, NO_ICON, 0, "Distance", str_format("%i pc", int(distance)));
         if ((flags & SECTOR_INFO_SPEED_ETA) && speed > 0) {
-            const int32_t days = sector_info_eta_days(distance, speed);
+            const int32_t days = days_given > 0 ? days_given : sector_info_eta_days(distance, speed);
             add_info_row(rows, NO_ICON, 0, "Speed", str_format("%i pc/day", int(speed)));
             add_info_row(rows, NO_ICON, 0, "ETA", str_format("%i day%s", int(days), days == 1 ? "" : "s"));
         }

@@ -333,10 +333,13 @@ TEST_F(FleetPanel, FiguresShowTheFleetAndItsArrivalInDays) {
     EXPECT_EQ(row_value_or_none(panel, "Destination"), "(none)");
     ASSERT_GT(fleet->speed, 0);
 
-    // A target one day away, then two days away.
+    // A target one day away, then two days away: the fleet arrives once its centre is within
+    // FLEET_SECTOR_REACH of the sector's, so half a day's travel short of `days` days beyond that.
     const int speed = fleet->speed;
+    ASSERT_GE(speed, 2);
     for (int days : {1, 2}) {
-        object_set_position(fleet, destination->x + destination->w / 2 - fleet->w / 2 - days * speed - speed / 2,
+        object_set_position(fleet, destination->x + destination->w / 2 - fleet->w / 2 - (FLEET_SECTOR_REACH - 1) -
+                                       days * speed + speed / 2,
                             destination->y + destination->h / 2 - fleet->h / 2);
         fleet_set_move_target(fleet, nullptr);
         fleet_set_move_target(fleet, destination);

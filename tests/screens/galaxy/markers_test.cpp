@@ -400,8 +400,9 @@ TEST_F(HoverInfo, PickingACourseTheHoveredSectorShowsDistanceSpeedAndDaysWithALi
     ASSERT_GT(speed, 0);
     galaxy_hover_set(far);
     ASSERT_TRUE(control_is_shown(hover));
+    // The distance is what the fleet still covers: to the edge of the sector's reach.
     const int d = std::max(distance(far->x + far->w / 2 - (fleet->x + fleet->w / 2),
-                                    far->y + far->h / 2 - (fleet->y + fleet->h / 2)) - 40, 1);
+                                    far->y + far->h / 2 - (fleet->y + fleet->h / 2)) - (FLEET_SECTOR_REACH - 1), 0);
     EXPECT_EQ(row_value(hover, "Distance"), std::to_string(d) + " pc");
     EXPECT_EQ(row_value(hover, "Speed"), std::to_string(speed) + " pc/day");
     const std::string eta = row_value(hover, "ETA");
@@ -409,6 +410,8 @@ TEST_F(HoverInfo, PickingACourseTheHoveredSectorShowsDistanceSpeedAndDaysWithALi
     EXPECT_EQ(eta, std::to_string(days) + (days == 1 ? " day" : " days"));
     EXPECT_GE(days * speed, d) << "the days cover the distance";
     EXPECT_LT((days - 1) * speed, d) << "and no more";
+    EXPECT_EQ(days, fleet_course_days(fleet->x, fleet->y, fleet->w, fleet->h, far, speed))
+        << "the days the whole fleet's path takes from where it stands";
     EXPECT_EQ(count_tagged(GALAXY_GROUP_SELECTION, CONTROL_LINES), 1);
     int hx = 0, hy = 0;
     control_get_screen_position(hover, &hx, &hy);
@@ -442,8 +445,14 @@ TEST_F(HoverInfo, ACourseFromASelectedSectorIsMeasuredFromWhereItsFleetIconWillS
     screen()->prompt_eta_speed = 50;
     galaxy_hover_set(far);
     ASSERT_TRUE(control_is_shown(screen()->hover_panel));
-    const int d = std::max(distance(far->x + far->w / 2 - (hx - iw / 2), far->y + far->h / 2 - (hy - ih / 2)) - 40, 1);
+    // The new fleet stands centred a departure step from the sector's centre toward the target.
+    int32_t sx = 0, sy = 0;
+    fleet_departure_step(hx, hy, far->x + far->w / 2, far->y + far->h / 2, &sx, &sy);
+    ASSERT_GT(std::abs(sx) + std::abs(sy), 0);
+    const int d = distance(far->x + far->w / 2 - (hx + sx), far->y + far->h / 2 - (hy + sy)) - (FLEET_SECTOR_REACH - 1);
     EXPECT_EQ(row_value(screen()->hover_panel, "Distance"), std::to_string(d) + " pc");
+    const int32_t days = fleet_course_days(hx + sx - iw / 2, hy + sy - ih / 2, iw, ih, far, 50);
+    EXPECT_EQ(row_value(screen()->hover_panel, "ETA"), std::to_string(days) + (days == 1 ? " day" : " days"));
     galaxy_hover_set(nullptr);
     galaxy_prompt_show(-1);
 }
