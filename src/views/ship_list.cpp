@@ -14,6 +14,7 @@
 #include "ui/panel.h"
 #include "ui/text_label.h"
 #include "ui/value_bar.h"
+#include "views/ship_stat_rows.h"
 #include "views/views_local.h"
 #include "world/fleet.h"
 #include "world/object.h"
@@ -127,11 +128,20 @@ Control *make_rank_icon(const Ship *ship) {
 int bar_width(const Ship *ship) { return ship && (ship->hull_flags & HULL_FLAG_NARROW_BARS) ? BAR_WIDTH_NARROW : BAR_WIDTH; }
 
 // An icon at (x, y) with its bar ICON_BAR_GAP to the right, centred on it.
-void add_icon_bar(Control *row, int icon_type, int icon_id, int bar_id, int x, int y, int width, int value, int max) {
+Control *add_icon_bar(Control *row, int icon_type, int icon_id, int bar_id, int x, int y, int width, int value, int max) {
     Control *icon = panel_add_child(row, x, y, icon_id, 1, image_control_create_frame(icon_type, 1));
     Control *bar = value_bar_create_with_text(width, value, max);
     const int icon_w = icon ? icon->w : 0, icon_h = icon ? icon->h : 0;
     if (bar) panel_add_child(row, x + icon_w + ICON_BAR_GAP, y + (icon_h - bar->h) / 2, bar_id, 1, bar);
+    return icon;
+}
+
+// The crew's icon and bar, as the ship's panel shows them: crew left aboard without a commander
+// stands beside a greyed icon, since it cannot serve.
+void add_crew_bar(Control *row, const Ship *ship, int y) {
+    Control *icon = add_icon_bar(row, IMAGE_CREW, SHIP_ROW_CREW_ICON, SHIP_ROW_CREW_BAR, ROW_PAD, y, bar_width(ship),
+                                 ship->crew, ship->max_crew);
+    if (icon && !has_pilot(ship)) image_control_set_grey(icon, SHIP_STAT_INACTIVE_GREY);
 }
 
 void fit_to_content(Control *panel, int pad) {
@@ -177,10 +187,9 @@ Control *build_row(Control *list, GameObject *obj, bool pickable, int options) {
     const int width = bar_width(ship);
     add_icon_bar(row, IMAGE_ARMOUR, SHIP_ROW_ARMOUR_ICON, SHIP_ROW_ARMOUR_BAR, ROW_PAD, y, width,
                  ship ? ship->armour : 0, ship ? ship->max_armour : 1);
-    if (has_pilot(ship)) {
+    if (ship && ship_carries_crew(ship)) {
         const Control *armour = panel_find_child(row, SHIP_ROW_ARMOUR_ICON);
-        add_icon_bar(row, IMAGE_CREW, SHIP_ROW_CREW_ICON, SHIP_ROW_CREW_BAR, ROW_PAD,
-                     armour ? armour->y + armour->h + 1 : y, width, ship->crew, ship->max_crew);
+        add_crew_bar(row, ship, armour ? armour->y + armour->h + 1 : y);
     }
 
     if (pickable) row->on_click = ship_list_on_row_click;
@@ -566,20 +575,18 @@ void ship_list_relayout(Control *list) {
         if (!row) break;
         if (Control *rank = panel_find_child(row, SHIP_ROW_RANK)) control_remove(rank);
         Ship *ship = ship_of(row_ship(row));
-        if (!has_pilot(ship)) {
+        if (has_pilot(ship)) panel_add_child(row, ROW_PAD, ROW_PAD, SHIP_ROW_RANK, 1, make_rank_icon(ship));
+        if (!ship || !ship_carries_crew(ship)) {
             control_fade_out(panel_find_child(row, SHIP_ROW_CREW_ICON), CREW_FADE_MS);
             control_fade_out(panel_find_child(row, SHIP_ROW_CREW_BAR), CREW_FADE_MS);
+        } else if (Control *crew = panel_find_child(row, SHIP_ROW_CREW_BAR)) {
+            value_bar_animate_to(crew, ship->crew, BAR_RUN_MS);
+            image_control_set_grey(panel_find_child(row, SHIP_ROW_CREW_ICON), has_pilot(ship) ? 0 : SHIP_STAT_INACTIVE_GREY);
         } else {
-            panel_add_child(row, ROW_PAD, ROW_PAD, SHIP_ROW_RANK, 1, make_rank_icon(ship));
-            if (Control *crew = panel_find_child(row, SHIP_ROW_CREW_BAR)) {
-                value_bar_animate_to(crew, ship->crew, BAR_RUN_MS);
-            } else {
-                int w = 0, h = 0;
-                panel_layout(row, &w, &h);
-                add_icon_bar(row, IMAGE_CREW, SHIP_ROW_CREW_ICON, SHIP_ROW_CREW_BAR, ROW_PAD, h + 1, bar_width(ship),
-                             ship->crew, ship->max_crew);
-                fit_to_content(row, ROW_PAD);
-            }
+            int w = 0, h = 0;
+            panel_layout(row, &w, &h);
+            add_crew_bar(row, ship, h + 1);
+            fit_to_content(row, ROW_PAD);
         }
         if (Control *armour = panel_find_child(row, SHIP_ROW_ARMOUR_BAR))
             value_bar_animate_to(armour, ship ? ship->armour : 0, BAR_RUN_MS);

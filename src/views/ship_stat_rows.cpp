@@ -32,7 +32,6 @@ constexpr int ROW_GAP_Y = 10;          // below the tallest icon
 constexpr int COLUMN_GAP = 16;
 constexpr int HOVER_DELAY_MS = 475;
 constexpr int GLIDE_MS = 200;          // every move of a bar takes about this long
-constexpr int INACTIVE_GREY = 100;
 constexpr int CREW_PER_AP = 200;
 
 constexpr int HINT_X = 5, HINT_Y = 3;
@@ -70,7 +69,7 @@ Ship *panel_ship(Control *panel) { return panel ? ship_of(static_cast<GameObject
 bool has_commander(const Ship *ship) { return ship->pilot_id != 0; }
 
 // Crew left aboard when its officer went (what the officer's next post had no room for).
-bool idle_crew_aboard(const Ship *ship) { return !has_commander(ship) && ship->crew > 0; }
+bool idle_crew_aboard(const Ship *ship) { return !has_commander(ship) && ship_carries_crew(ship); }
 
 // The row's figures as the ship stands: the MP row of an immobile hull is empty, and so is the
 // crew row of a ship without commander unless crew stayed aboard: that crew shows, beside an
@@ -79,8 +78,7 @@ BarFigures figures(const Ship *ship, int row) {
     switch (row) {
     case ROW_ARMOR: return {ship->armour, ship->max_armour, false};
     case ROW_CREW:
-        return has_commander(ship) || idle_crew_aboard(ship) ? BarFigures{ship->crew, ship->max_crew, false}
-                                                              : BarFigures{0, 1, true};
+        return ship_carries_crew(ship) ? BarFigures{ship->crew, ship->max_crew, false} : BarFigures{0, 1, true};
     case ROW_MP:
         return (ship->hull_flags & HULL_FLAG_IMMOBILE) ? BarFigures{0, 1, true}
                                                         : BarFigures{ship->mp, ship->max_mp, false};
@@ -182,7 +180,7 @@ void ship_stat_rows_build(Control *panel, GameObject *obj, uint32_t hull_flags, 
         if (icon) {
             // The hull flags given decide the MP icon: the row is built for the hull the panel shows.
             const bool inactive = k == ROW_MP ? (hull_flags & HULL_FLAG_IMMOBILE) != 0 : icon_inactive(ship, k);
-            if (inactive) image_control_set_grey(icon, INACTIVE_GREY);
+            if (inactive) image_control_set_grey(icon, SHIP_STAT_INACTIVE_GREY);
             panel_add_child(row, ICON_X, ICON_Y, SHIP_STAT_ICON, 1, icon);
             widest = std::max(widest, icon->w);
             tallest = std::max(tallest, icon->h);
@@ -223,7 +221,7 @@ void ship_stat_rows_refresh(Control *panel) {
         if (!row) continue;   // the block was built without it
         move_bar(panel_find_child(row, SHIP_STAT_BAR), figures(ship, k));
         if (k == ROW_CREW)
-            image_control_set_grey(panel_find_child(row, SHIP_STAT_ICON), icon_inactive(ship, k) ? INACTIVE_GREY : 0);
+            image_control_set_grey(panel_find_child(row, SHIP_STAT_ICON), icon_inactive(ship, k) ? SHIP_STAT_INACTIVE_GREY : 0);
     }
 }
 

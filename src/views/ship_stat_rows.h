@@ -16,6 +16,10 @@
 
 struct GameObject;
 
+// The grey of a figure's icon whose figure cannot serve (crew without a commander, MP of an
+// immobile hull); the ship lists grey their crew icons alike.
+constexpr int SHIP_STAT_INACTIVE_GREY = 100;
+
 // Row flags of ship_stat_rows_build.
 constexpr uint32_t SHIP_STAT_ANIMATE = 0x1;
 constexpr uint32_t SHIP_STAT_CREW    = 0x2;

@@ -390,6 +390,9 @@ bool    ship_is_drone(const Ship *ship);
 bool    ship_is_constructor(const Ship *ship);         // carries a starbase kit
 bool    ship_is_interdictor(const Ship *ship);         // holds enemy ships from jumping
 bool    ship_pod_escaped(const Ship *ship);            // its pilot got away in an escape pod
+// Whether the ship has crew to show: a commanded ship's (its posts open, however many are filled),
+// or crew left aboard when its commander went, who cannot serve until an officer commands it.
+bool    ship_carries_crew(const Ship *ship);
 bool    ship_is_detailed_copy(const Ship *ship);       // a snapshot that carries the scanned details
 void    ship_clear_scan_target(Ship *ship);
 void    ship_refill_shields(Ship *ship);

@@ -195,6 +195,7 @@ bool ship_is_drone(const Ship *ship) { return (ship->ship_flags & SHIP_FLAG_DRON
 bool ship_is_constructor(const Ship *ship) { return (ship->ship_flags & SHIP_FLAG_CONSTRUCTOR) != 0; }
 bool ship_is_interdictor(const Ship *ship) { return (ship->ship_flags & SHIP_FLAG_INTERDICTOR) != 0; }
 bool ship_pod_escaped(const Ship *ship) { return (ship->ship_flags & SHIP_FLAG_POD_ESCAPED) != 0; }
+bool ship_carries_crew(const Ship *ship) { return ship->pilot_id != 0 || ship->crew > 0; }
 bool ship_is_detailed_copy(const Ship *ship) { return (ship->ship_flags & SHIP_FLAG_DETAILED_COPY) != 0; }
 
 int32_t ship_can_jump(Ship *ship, Result *code) {

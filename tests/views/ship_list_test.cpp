@@ -88,6 +88,7 @@ TEST_F(ShipList, RowsShowTheirShipsInOrderAndHoldThemUntilFreed) {
     ASSERT_NE(rank2, nullptr);
     const std::vector<Ship *> ships = {ours[0], ours[1], rank2};
     const int32_t refs = ours[1]->refcount;
+    ship_set_crew(ours[1], 0);   // neither commander nor crew: no crew row
     Control *list = make(ships);
     for (size_t i = 0; i < ships.size(); ++i) {
         EXPECT_EQ(row(list, int(i))->widget_state, ships[i]);
@@ -199,6 +200,7 @@ TEST_F(ShipList, AClickOnARowPicksItsShipOnlyWithAPickHandler) {
 }
 
 TEST_F(ShipList, RefreshRunsTheBarsAndMovesTheCrewRowWithThePilot) {
+    ship_set_crew(ours[1], 0);   // neither commander nor crew: no crew row
     Control *list = show(make({ours[0], ours[1]}));
     const int pilotless_h = row(list, 1)->h;
     Control *old_crew = control_addref(child(list, 0, SHIP_ROW_CREW_BAR));
@@ -206,6 +208,7 @@ TEST_F(ShipList, RefreshRunsTheBarsAndMovesTheCrewRowWithThePilot) {
     officer_retain(pilot);
     ship_add_armour(ours[0], -20);
     ship_set_pilot(ours[0], nullptr);
+    ship_set_crew(ours[0], 0);   // the commander went with the whole crew
     ship_set_pilot(ours[1], pilot);
     ship_list_relayout(list);
     frames(3);

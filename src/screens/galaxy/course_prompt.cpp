@@ -3,6 +3,7 @@
 // its title and its text, the Cancel button (Escape) that ends the pick, and the four panel
 // buttons that start one.
 #include <algorithm>
+#include <string>
 
 #include "game/game.h"
 #include "platform/colour_fade.h"
@@ -48,8 +49,10 @@ constexpr int PULSE_MS = 1200;
 constexpr int LIT = 230, DIM = 130;
 
 struct PromptTimers {
-    int32_t elapsed_ms = 0;
-    bool    text_phase = false;
+    int32_t     elapsed_ms = 0;
+    bool        text_phase = false;
+    int32_t     mode = -1;     // the pick the bar stands for, and its title
+    std::string title;
 };
 PromptTimers timers;
 
@@ -107,9 +110,9 @@ Control *build_title(int32_t mode, const char *title) {
     return image;
 }
 
-void build_bar(int32_t mode, const char *title, const char *text) {
+Control *build_bar(int32_t mode, const char *title, const char *text) {
     Control *bar = panel_create(1, 1, PROMPT_BAR_FILL, PROMPT_BAR_FILL, PROMPT_BAR_FILL);
-    if (!bar) return;
+    if (!bar) return nullptr;
     panel_set_border(bar, true);
     panel_set_bevel(bar, true);
     if (ColourFade *border = panel_border_colour(bar))
@@ -123,8 +126,8 @@ void build_bar(int32_t mode, const char *title, const char *text) {
     panel_grow(bar, PROMPT_BAR_GROW_W, PROMPT_BAR_GROW_H);
     for (Control *c : {image, label})
         if (c) control_set_position(c, (bar->w - c->w) / 2, (bar->h - c->h) / 2);
-    game_add_control(game_get(), ui_screen_width() - EDGE - bar->w, ui_screen_height() - PROMPT_BAR_RAISE - bar->h,
-                     PROMPT_BAR_ID, 1, bar);
+    return game_add_control(game_get(), ui_screen_width() - EDGE - bar->w,
+                            ui_screen_height() - PROMPT_BAR_RAISE - bar->h, PROMPT_BAR_ID, 1, bar);
 }
 
 void add_cancel() {
@@ -172,7 +175,28 @@ void galaxy_prompt_show(int32_t mode, const char *title, const char *text) {
     galaxy_bar_hide_action_buttons();
     build_bar(mode, title, text);
     timers = PromptTimers{};
+    timers.mode = mode;
+    timers.title = title ? title : "";
     add_cancel();
+}
+
+void galaxy_prompt_refuse(const std::string &reason) {
+    if (galaxy_screen()->pick_mode != timers.mode || timers.mode < 0) return;
+    remove_by_id(PROMPT_BAR_ID);
+    Control *bar = build_bar(timers.mode, timers.title.c_str(), reason.c_str());
+    // The reason shows at once, in the text's turn, and the alternation goes on from there.
+    Control *title = bar ? panel_find_child(bar, PROMPT_TITLE_ID) : nullptr;
+    for (ColourFade *fade : {image_control_caption_colour(title), image_control_tint_colour(title)}) {
+        if (!fade) continue;
+        colour_fade_clear_idle_loop(fade);
+        colour_fade_set(fade, 0, 0, 0);
+    }
+    if (Control *text = bar ? panel_find_child(bar, PROMPT_TEXT_ID) : nullptr) {
+        colour_fade_set(text_label_colour(text), LIT, LIT, LIT);
+        colour_fade_set_idle_loop(text_label_colour(text), LIT, LIT, LIT, DIM, DIM, DIM, PULSE_MS, true);
+    }
+    timers.elapsed_ms = 0;
+    timers.text_phase = true;
 }
 
 void galaxy_prompt_alternate(int32_t dt) {

@@ -219,7 +219,8 @@ void busy_step(Game *game, int32_t dt) {
                      GALAXY_ID_BUSY, 0, busy);
 }
 
-// Panels closed by their own buttons leave the stack; the one left on top blinks.
+// Panels closed by their own buttons leave the stack; the one left on top blinks, and its object
+// is the selection again.
 void panel_stack_step() {
     GalaxyScreen *s = state();
     bool popped = false;
@@ -228,8 +229,12 @@ void panel_stack_step() {
         popped = true;
     }
     if (!popped) return;
-    if (s->panel_top >= 0) galaxy_object_panel_flash(s->panel_stack[s->panel_top]);
-    else turn_off(GALAXY_FLAG_OBJECT_PANEL_SHOWN);
+    if (s->panel_top < 0) {
+        turn_off(GALAXY_FLAG_OBJECT_PANEL_SHOWN);
+        return;
+    }
+    galaxy_object_panel_flash(s->panel_stack[s->panel_top]);
+    galaxy_object_panels_reselect_top();
 }
 
 void map_step(Game *game, int32_t dt) {

@@ -145,6 +145,8 @@ struct GalaxyScreen {
     // The object-panel stack: ids, top index -1 when empty.
     int32_t panel_stack[GALAXY_OBJECT_PANEL_LIMIT] = {};
     int32_t panel_top = -1;
+    // The id of the object each panel of the stack shows (galaxy_object_panel_set_object); 0 none.
+    uint64_t panel_object_ids[GALAXY_OBJECT_PANEL_LIMIT] = {};
 
     // Workers: a handle while outstanding; the seed each is started with, drawn on this thread.
     SDL_Thread *advance_ai_thread = nullptr;
@@ -290,6 +292,10 @@ void     galaxy_object_panels_show(bool show);
 // The object an object panel shows: its user data, with one reference held.
 void     galaxy_object_panel_set_object(Control *panel, GameObject *object);
 void     galaxy_select_object(GameObject *object);
+// Panels above a sector's or a fleet's panel closed: its object is the selection again, with no
+// sound. A ship row's pick selected the row's ship, and the panel's orders (Move, Set Course,
+// Redirect, Enter, Combat, the standing orders) act on the selection.
+void     galaxy_object_panels_reselect_top();
 // Drops the selection: the decorations, the reference, the selection panel, the destination
 // prompt, GALAXY_FLAG_SELECTED and GALAXY_FLAG_OBJECT_PANEL_SHOWN.
 void     galaxy_drop_selection();

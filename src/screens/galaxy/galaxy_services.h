@@ -8,6 +8,7 @@
 //    in the panel folders (screens/sites, screens/ships, ...) and are reached by their own headers.
 //  - Game thread only.
 #include <cstdint>
+#include <string>
 
 struct Control;
 struct GameObject;
@@ -30,6 +31,8 @@ void galaxy_hover_set(GameObject *object);
 // takes it down. The title and text are shown alternately (text may be null).
 void galaxy_prompt_show(int32_t mode, const char *title = nullptr, const char *text = nullptr);
 void galaxy_prompt_alternate(int32_t dt);
+// A destination click that gave no course: the pick goes on and the bar says why, at once.
+void galaxy_prompt_refuse(const std::string &reason);
 // Tab: the next point of interest.
 void galaxy_cycle_next();
 // The sector view's minimap (400017) marked at the sector's position (null: unmarked), placed 6

@@ -3,6 +3,7 @@
 // ships picked in the selected sector) a course to it, or a harvester its resource target.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/encounter.h"
@@ -34,6 +35,8 @@
 namespace {
 
 constexpr int HOVER_EXTRA_HEIGHT = 4;   // the pointer just below an object still hovers it
+// A course click with no ship to send: the words of the greyed Set Course.
+constexpr const char *NO_SHIPS_PICKED = "No ships selected";
 
 // Object panel options (what the panel shows and offers), with galaxy_local.h's.
 constexpr int32_t FLEET_OPTIONS = FLEET_PANEL_COMPACT | FLEET_PANEL_CLOSE;
@@ -96,11 +99,18 @@ bool hover_panel_shown() {
 
 // ---- Courses ----
 
+// A destination click that gave no course: the panels step aside again and the pick goes on,
+// its bar saying why.
+void refuse_course(const std::string &reason) {
+    galaxy_object_panels_show(false);
+    galaxy_prompt_refuse(reason);
+}
+
 // The ships picked in the fleet panel's ship list leave their fleet in a new one, a departure
 // step toward the destination.
-void split_fleet(Fleet *fleet, Control *list, GameObject *destination) {
+Result split_fleet(Fleet *fleet, Control *list, GameObject *destination) {
     ObjectMap *map = game_get()->galaxy_map;
-    if (!map) return;
+    if (!map) return RES_NO_TARGET;
     // Moving a ship edits the fleet's list: walk a copy, each ship held meanwhile.
     std::vector<Ship *> leaving;
     for (GameObject *o : fleet->ships.items) {
@@ -115,16 +125,22 @@ void split_fleet(Fleet *fleet, Control *list, GameObject *destination) {
     galaxy_detail::centre_of(fleet, &fx, &fy);
     galaxy_detail::centre_of(destination, &tx, &ty);
     fleet_departure_step(fx, fy, tx, ty, &sx, &sy);
-    if (order_launch_fleet(game_get()->ui_player, leaving, fleet->id, destination, fleet->x + sx, fleet->y + sy, false) ==
-        RES_OK)
-        galaxy_select_object(nullptr);
+    const Result r =
+        order_launch_fleet(game_get()->ui_player, leaving, fleet->id, destination, fleet->x + sx, fleet->y + sy, false);
+    if (r == RES_OK) galaxy_select_object(nullptr);
     for (Ship *ship : leaving) object_release(ship);
+    return r;
 }
 
-void course_for_fleet(Fleet *fleet, GameObject *destination) {
+// False when the course was refused: the pick goes on.
+bool course_for_fleet(Fleet *fleet, GameObject *destination) {
     galaxy_object_panels_show(true);
     if (galaxy_course_splits(fleet)) {
-        split_fleet(fleet, fleet_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_FLEET)), destination);
+        Control *list = fleet_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_FLEET));
+        if (const Result r = split_fleet(fleet, list, destination); r != RES_OK) {
+            refuse_course(order_refusal_text(r));
+            return false;
+        }
     } else {
         fleet_set_move_target(fleet, destination);
         if (fleet_is_at(fleet, destination)) fleet_bar_meetings(fleet);
@@ -132,11 +148,13 @@ void course_for_fleet(Fleet *fleet, GameObject *destination) {
     galaxy_markers_refresh();
     galaxy_object_panels_close();
     sound_play(SOUND_COURSE_SET);
+    return true;
 }
 
 // The ships picked in the sector panel's list leave the sector in a new fleet centred a departure
-// step from the sector's centre toward the destination.
-void course_for_sector(Sector *sector, GameObject *destination) {
+// step from the sector's centre toward the destination. False when the course was refused: the
+// pick goes on.
+bool course_for_sector(Sector *sector, GameObject *destination) {
     galaxy_object_panels_show(true);   // the pick hid the panel whose list says which ships go
     Control *list = sector_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_SECTOR));
     std::vector<Ship *> leaving;
@@ -147,20 +165,25 @@ void course_for_sector(Sector *sector, GameObject *destination) {
             leaving.push_back(ship);
         }
     }
-    ObjectMap *map = game_get()->galaxy_map;
-    if (!leaving.empty() && map) {
-        int cx = 0, cy = 0, tx = 0, ty = 0, sx = 0, sy = 0;
-        galaxy_detail::centre_of(sector, &cx, &cy);
-        galaxy_detail::centre_of(destination, &tx, &ty);
-        fleet_departure_step(cx, cy, tx, ty, &sx, &sy);
-        if (order_launch_fleet(game_get()->ui_player, leaving, sector->id, destination, cx + sx, cy + sy, true) == RES_OK) {
-            galaxy_select_object(nullptr);
-            galaxy_markers_refresh();
-            sound_play(SOUND_COURSE_SET);
-        }
+    if (leaving.empty()) {
+        refuse_course(NO_SHIPS_PICKED);
+        return false;
     }
+    int cx = 0, cy = 0, tx = 0, ty = 0, sx = 0, sy = 0;
+    galaxy_detail::centre_of(sector, &cx, &cy);
+    galaxy_detail::centre_of(destination, &tx, &ty);
+    fleet_departure_step(cx, cy, tx, ty, &sx, &sy);
+    const Result r = order_launch_fleet(game_get()->ui_player, leaving, sector->id, destination, cx + sx, cy + sy, true);
     for (Ship *ship : leaving) object_release(ship);
+    if (r != RES_OK) {
+        refuse_course(order_refusal_text(r));
+        return false;
+    }
+    galaxy_select_object(nullptr);
+    galaxy_markers_refresh();
+    sound_play(SOUND_COURSE_SET);
     galaxy_object_panels_close();
+    return true;
 }
 
 void pick_destination(GameObject *destination) {
@@ -168,9 +191,13 @@ void pick_destination(GameObject *destination) {
     if (!selected || selected == destination) return;
     if (Fleet *fleet = fleet_of(selected)) {
         if (fleet_is_barred(fleet) || fleet->move_target == destination) return;   // the prompt stays
-        course_for_fleet(fleet, destination);
+        if (!course_for_fleet(fleet, destination)) return;
     } else if (Sector *sector = sector_of(selected)) {
-        course_for_sector(sector, destination);
+        if (!course_for_sector(sector, destination)) return;
+    } else {
+        // Only a fleet or a sector's ships take a course: the pick goes on, saying so.
+        refuse_course(NO_SHIPS_PICKED);
+        return;
     }
     galaxy_prompt_show(-1);
 }

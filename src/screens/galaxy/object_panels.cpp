@@ -20,6 +20,7 @@
 #include "ui/ui_draw.h"
 #include "views/object_controls.h"
 #include "world/object.h"
+#include "world/fleet.h"
 #include "world/object_map.h"
 #include "world/sector.h"
 #include "world/ship.h"
@@ -269,6 +270,7 @@ Control *galaxy_object_panel_open(int32_t id) {
     for (int i = 0; i <= s->panel_top; ++i)
         if (Control *below = object_panel_of(s->panel_stack[i])) veil(below);
     s->panel_stack[++s->panel_top] = id;
+    s->panel_object_ids[s->panel_top] = 0;
     galaxy_side_panels_set_layer(4);
     return panel;
 }
@@ -337,11 +339,20 @@ void galaxy_object_panel_set_object(Control *panel, GameObject *object) {
     if (!panel || !object) return;
     object_add_ref(object);
     control_set_user_data(panel, object, galaxy_detail::release_object);
+    GalaxyScreen *s = galaxy_screen();
+    for (int i = s->panel_top; i >= 0; --i)
+        if (s->panel_stack[i] == panel->id) {
+            s->panel_object_ids[i] = object->id;
+            break;
+        }
 }
 
 // ---- The selection ----
 
-void galaxy_select_object(GameObject *object) {
+namespace {
+
+// The object becomes the selection: the bracket goes around it; `announce` plays the panel's sound.
+void select(GameObject *object, bool announce) {
     GalaxyScreen *s = galaxy_screen();
     if (object == s->selected) return;
     if (!object) {
@@ -361,8 +372,20 @@ void galaxy_select_object(GameObject *object) {
     } else if (s->selection_panel) {
         control_set_hidden(s->selection_panel, false);   // the old object's bracket goes
     }
-    sound_play(SOUND_OPEN_PANEL);
+    if (announce) sound_play(SOUND_OPEN_PANEL);
     s->screen_flags.fetch_and(~GALAXY_FLAG_OBJECT_PANEL_SHOWN, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void galaxy_select_object(GameObject *object) { select(object, true); }
+
+void galaxy_object_panels_reselect_top() {
+    const GalaxyScreen *s = galaxy_screen();
+    if (s->panel_top < 0 || !galaxy_object_panel_top()) return;
+    GameObject *object = game_find_object(game_get(), s->panel_object_ids[s->panel_top]);
+    if (!object || object_is_dead(object) || !(sector_of(object) || fleet_of(object))) return;
+    select(object, false);
 }
 
 void galaxy_drop_selection() { drop_selection(); }

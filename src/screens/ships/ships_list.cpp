@@ -16,6 +16,7 @@
 #include "ui/text_label.h"
 #include "ui/value_bar.h"
 #include "views/commander_box.h"
+#include "views/ship_stat_rows.h"
 #include "world/object.h"
 #include "world/sector.h"
 #include "world/ship.h"
@@ -119,6 +120,13 @@ void add_pair(Control *row, int x, int y, int icon_id, int icon_type, int bar_id
     if (!bar) return;
     panel_add_child(row, x, y, bar_id, 1, bar);
     place_bar_by_icon(bar, icon);
+}
+
+// The crew's pair, as the ship's panel shows it: crew left aboard without a commander stands
+// beside a greyed icon, since it cannot serve.
+void add_crew_pair(Control *row, const Ship *ship, int x, int y) {
+    add_pair(row, x, y, SHIP_ROW_ID_CREW_ICON, IMAGE_CREW, SHIP_ROW_ID_CREW_BAR, ship->crew, ship->max_crew);
+    if (!has_commander(ship)) image_control_set_grey(live_child(row, SHIP_ROW_ID_CREW_ICON), SHIP_STAT_INACTIVE_GREY);
 }
 
 Control *rank_icon(const Ship *ship) {
@@ -247,9 +255,8 @@ void ship_row_init(Control *row, GameObject *obj, uint32_t flags) {
     const int bars_x = text_right + BAR_COLUMN_GAP;
     add_pair(row, bars_x, y, SHIP_ROW_ID_ARMOUR_ICON, IMAGE_ARMOUR, SHIP_ROW_ID_ARMOUR_BAR, ship->armour,
              ship->max_armour);
-    if (has_commander(ship))
-        add_pair(row, bars_x, y + CREW_BELOW_ARMOUR, SHIP_ROW_ID_CREW_ICON, IMAGE_CREW, SHIP_ROW_ID_CREW_BAR,
-                 ship->crew, ship->max_crew);
+    if (ship_carries_crew(ship))
+        add_crew_pair(row, ship, bars_x, y + CREW_BELOW_ARMOUR);
     if (flags & SHIP_ROW_COMMANDER) {
         int w = 0, h = 0;
         panel_layout(row, &w, &h);
@@ -339,8 +346,10 @@ void ship_row_refresh(Control *row) {
 
     Control *crew_icon = live_child(row, SHIP_ROW_ID_CREW_ICON);
     Control *crew_bar = live_child(row, SHIP_ROW_ID_CREW_BAR);
-    if (!has_commander(ship)) {
-        for (Control *c : {live_child(row, SHIP_ROW_ID_RANK), crew_icon, crew_bar})
+    if (!has_commander(ship))
+        if (Control *rank = live_child(row, SHIP_ROW_ID_RANK)) control_fade_out(rank, FADE_MS);
+    if (!ship_carries_crew(ship)) {
+        for (Control *c : {crew_icon, crew_bar})
             if (c) control_fade_out(c, FADE_MS);
         centre_pairs(row);
         return;
@@ -354,14 +363,15 @@ void ship_row_refresh(Control *row) {
             control_set_position(armour_icon, x, 3);
             place_bar_by_icon(live_child(row, SHIP_ROW_ID_ARMOUR_BAR), armour_icon);
         }
-        add_pair(row, x, (armour_icon ? armour_icon->h : 0) + CREW_ICON_Y_GAP, SHIP_ROW_ID_CREW_ICON, IMAGE_CREW,
-                 SHIP_ROW_ID_CREW_BAR, ship->crew, ship->max_crew);
-    } else if (const ValueBar *v = value_bar_of(crew_bar); v && v->max != std::max(ship->max_crew, 1)) {
-        value_bar_set_value(crew_bar, ship->crew, ship->max_crew);   // a new maximum: no glide across scales
+        add_crew_pair(row, ship, x, (armour_icon ? armour_icon->h : 0) + CREW_ICON_Y_GAP);
     } else {
-        value_bar_animate_to(crew_bar, std::clamp(ship->crew, 0, v ? v->max : 1), GLIDE_MS);
+        if (const ValueBar *v = value_bar_of(crew_bar); v && v->max != std::max(ship->max_crew, 1))
+            value_bar_set_value(crew_bar, ship->crew, ship->max_crew);   // a new maximum: no glide across scales
+        else
+            value_bar_animate_to(crew_bar, std::clamp(ship->crew, 0, v ? v->max : 1), GLIDE_MS);
+        image_control_set_grey(crew_icon, has_commander(ship) ? 0 : SHIP_STAT_INACTIVE_GREY);
     }
-    if (!live_child(row, SHIP_ROW_ID_RANK)) {
+    if (has_commander(ship) && !live_child(row, SHIP_ROW_ID_RANK)) {
         const Control *picture = live_child(row, SHIP_ROW_ID_PICTURE);
         Control *rank = rank_icon(ship);
         if (rank) {

@@ -11,13 +11,16 @@
 #include "game/turn.h"
 #include "platform/colour_fade.h"
 #include "screens/galaxy/sector_panel.h"
+#include "screens/ships/ship_details.h"
 #include "screens/sites/site_panel.h"
 #include "ui/image_control.h"
 #include "ui/scroll.h"
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
 #include "ui/text_label.h"
+#include "ui/value_bar.h"
 #include "views/ship_list.h"
+#include "views/ship_stat_rows.h"
 #include "world/factory.h"
 #include "world/site.h"
 #include "world/site_feature.h"
@@ -578,4 +581,47 @@ TEST_F(SectorPanel, ARivalsSiteIconOpensTheSiteAsTheViewerRemembersItUnderFogOfW
     site_panel = galaxy_object_panel_find(GALAXY_PANEL_SITE);
     ASSERT_NE(site_panel, nullptr);
     EXPECT_EQ(site_panel_site(site_panel), own);
+}
+
+// ---- Crew left aboard ----
+
+// A ship whose officer went and left crew aboard shows that crew in the list as its own panel
+// does: the same figures, beside a greyed icon; a commanded ship's icon stays lit.
+TEST_F(SectorPanel, CrewLeftAboardAnOfficerlessShipShowsInTheListAsInItsOwnPanel) {
+    home_with_ships(2);
+    ASSERT_NE(home, nullptr);
+    Ship *commanded = ships[0], *bare = ships[1];
+    ASSERT_TRUE(commanded->pilot_id && !bare->pilot_id) << "seed " << SEED;
+    ship_set_crew(bare, 20);
+    ASSERT_EQ(bare->crew, 20);
+    Control *panel = open(home, ON_MAP_OWN);
+    Control *row = row_of(panel, bare);
+    ASSERT_NE(row, nullptr);
+    const ValueBar *listed = value_bar_of(kid(row, SHIP_ROW_CREW_BAR));
+    ASSERT_NE(listed, nullptr) << "the crew aboard shows in the list";
+    EXPECT_EQ(listed->value, 20);
+    EXPECT_EQ(listed->max, bare->max_crew);
+    EXPECT_EQ(image_of(kid(row, SHIP_ROW_CREW_ICON))->grey, SHIP_STAT_INACTIVE_GREY) << "it cannot serve";
+    EXPECT_EQ(image_of(kid(row_of(panel, commanded), SHIP_ROW_CREW_ICON))->grey, 0);
+    driver.save_screen("sector_panel_crew_aboard.png");   // for review
+
+    // Its own panel, opened from the row, shows the same figures.
+    click(row);
+    frames(20);
+    Control *ship_panel = galaxy_object_panel_find(GALAXY_PANEL_SHIP);
+    ASSERT_NE(ship_panel, nullptr);
+    Control *crew_row = kid(kid(ship_panel, SHIP_PANEL_ID_STATS), SHIP_STAT_ROW_CREW);
+    const ValueBar *own = value_bar_of(kid(crew_row, SHIP_STAT_BAR));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->value, listed->value);
+    EXPECT_EQ(own->max, listed->max);
+
+    // The last of the crew gone too, the list's row lets the bar go at its next refresh.
+    galaxy_object_panels_close();
+    frames(5);
+    panel = open(home, ON_MAP_OWN);
+    ship_set_crew(bare, 0);
+    ship_list_relayout(list_of(panel));
+    frames(10);
+    EXPECT_EQ(kid(row_of(panel, bare), SHIP_ROW_CREW_BAR), nullptr);
 }

@@ -16,6 +16,7 @@
 #include "screens/galaxy/ship_commands.h"
 #include "screens/ships/ships_list.h"
 #include "views/commander_box.h"
+#include "views/ship_stat_rows.h"
 #include "world/factory.h"
 
 namespace {
@@ -83,6 +84,7 @@ TEST_F(ShipsList, RowsShowWhereEachShipIsAndAClickHandsItsShipToTheScreen) {
     ASSERT_TRUE(ships[0]->pilot_id && !ships[1]->pilot_id);
     ship_set_sector(ships[2], nullptr);   // off into deep space
     const int32_t refs = ships[1]->refcount;
+    ship_set_crew(ships[1], 0);   // neither commander nor crew: no crew row
     Control *list = build(ships);
     panel_set_slot(list, SHIPS_LIST_SLOT_SELECT, on_select);
     ShipsListState *s = ships_list_state(list);
@@ -161,6 +163,7 @@ TEST_F(ShipsList, ARowRefreshFollowsItsShipsNewCommanderAndLostArmour) {
     std::vector<Ship *> ships = ui_ships_at_home(2, &home);
     ASSERT_EQ(ships.size(), 2u);
     Ship *bare = ships[1];
+    ship_set_crew(bare, 0);   // neither commander nor crew: no crew row
     Control *list = build(ships);
     Control *r = row(list, 1);
     ASSERT_EQ(panel_find_child(r, SHIP_ROW_ID_CREW_BAR), nullptr);
@@ -185,11 +188,20 @@ TEST_F(ShipsList, ARowRefreshFollowsItsShipsNewCommanderAndLostArmour) {
     EXPECT_EQ(image_of(panel_find_child(r, SHIP_ROW_ID_RANK))->image_type, IMAGE_RANK_FIRST + 2);
     EXPECT_EQ(value_bar_of(panel_find_child(r, SHIP_ROW_ID_ARMOUR_BAR))->value, bare->armour);
 
+    // The commander goes and leaves the crew aboard: the rank goes, the crew stays by a greyed
+    // icon, as the ship's own panel shows it; the last of the crew gone, the pair goes too.
     ship_set_pilot(bare, nullptr);
     ship_row_refresh(r);
     frames(15);
+    EXPECT_EQ(panel_find_child(r, SHIP_ROW_ID_RANK), nullptr) << "gone with the commander";
+    ASSERT_NE(value_bar_of(panel_find_child(r, SHIP_ROW_ID_CREW_BAR)), nullptr) << "the crew left aboard";
+    EXPECT_EQ(value_bar_of(panel_find_child(r, SHIP_ROW_ID_CREW_BAR))->value, bare->crew);
+    EXPECT_EQ(image_of(panel_find_child(r, SHIP_ROW_ID_CREW_ICON))->grey, SHIP_STAT_INACTIVE_GREY);
+    ship_set_crew(bare, 0);
+    ship_row_refresh(r);
+    frames(15);
     for (int id : {SHIP_ROW_ID_RANK, SHIP_ROW_ID_CREW_ICON, SHIP_ROW_ID_CREW_BAR})
-        EXPECT_EQ(panel_find_child(r, id), nullptr) << "gone with the commander: " << id;
+        EXPECT_EQ(panel_find_child(r, id), nullptr) << "gone with the last of the crew: " << id;
 }
 
 TEST_F(ShipsList, ARowWithACommanderBoxIsTallerAndNotClickable) {
