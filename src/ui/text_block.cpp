@@ -47,7 +47,7 @@ void size_to_children(Control *panel, int dw, int dh) {
 // One pass over the text with the width of the line under way kept as it grows: a character is
 // measured once as it joins a line, and once more at most when a break at a blank carries it to
 // the next line (the blank was the line's last, so what follows it holds none).
-std::vector<std::string> ui_wrap_text(const char *text, int font, int width) {
+std::vector<std::string> ui_wrap_text(const char *text, int font, int width, size_t max_lines) {
     std::vector<std::string> lines;
     if (!text) return lines;
     const size_t len = std::strlen(text);
@@ -60,7 +60,7 @@ std::vector<std::string> ui_wrap_text(const char *text, int font, int width) {
         line = font_measure_begin(font);
         for (size_t k = from; k < to; ++k) font_measure_add(&line, static_cast<unsigned char>(text[k]));
     };
-    for (size_t i = 0; i < len; ++i) {
+    for (size_t i = 0; i < len && lines.size() < max_lines; ++i) {
         const char c = text[i];
         if (c == '\n' || c == '\r') {
             lines.emplace_back(text + start, i - start);
@@ -83,7 +83,8 @@ std::vector<std::string> ui_wrap_text(const char *text, int font, int width) {
             restart(i, i + 1);
         }
     }
-    if (start < len) lines.emplace_back(text + start, len - start);
+    if (start < len && lines.size() < max_lines) lines.emplace_back(text + start, len - start);
+    if (lines.size() > max_lines) lines.resize(max_lines);
     return lines;
 }
 
@@ -109,7 +110,10 @@ void ui_tile_init(Control *panel, const char *text, int font, int width, int mar
             avail -= icon->w + 8;
         }
     }
-    const std::vector<std::string> lines = ui_wrap_text(text, font, avail);
+    // The lines whose top stands above the screen's bottom (a label is a line high, then a gap of 6).
+    const int step = std::max(line_h + 6, 1);
+    const size_t room = size_t(std::max((ui_screen_height() - y + step - 1) / step, 1));
+    const std::vector<std::string> lines = ui_wrap_text(text, font, avail, room);
     for (size_t k = 0; k < lines.size(); ++k) {
         Control *label = text_label_create_plain(font, r, g, b, lines[k].c_str());
         if (!label) continue;
