@@ -253,24 +253,36 @@ void fonts_free_all() {
 
 // ---- measuring ----------------------------------------------------------------------------------
 
-int font_text_width_n(int n, const char *text, int count) {
-    const Font *f = loaded(n);
+FontMeasure font_measure_begin(int n) {
+    FontMeasure m;
+    m.font = loaded(n);
+    return m;
+}
+
+int64_t font_measure_peek(const FontMeasure &m, unsigned char ch) {
+    const Font *f = m.font;
     if (!f) return -1;
+    if (!f->glyph_masks[ch]) return m.width + f->space_width;
+    int64_t w = m.width + f->glyph_widths[ch];
+    if (!m.empty) w += f->char_spacing - f->left_kern[ch] - m.right_kern;
+    return w;
+}
+
+void font_measure_add(FontMeasure *m, unsigned char ch) {
+    if (!m->font) return;
+    m->width = font_measure_peek(*m, ch);
+    m->right_kern = m->font->glyph_masks[ch] ? m->font->right_kern[ch] : 0;
+    m->empty = false;
+}
+
+int font_measure_width(const FontMeasure &m) { return m.font ? saturate_i32(m.width) : -1; }
+
+int font_text_width_n(int n, const char *text, int count) {
+    FontMeasure m = font_measure_begin(n);
+    if (!m.font) return -1;
     if (!text) return 0;
-    int64_t w = 0;
-    int p = 0;
-    for (int i = 0; text[i] && i < count; ++i) {
-        const int ch = static_cast<unsigned char>(text[i]);
-        if (f->glyph_masks[ch]) {
-            if (i > 0) w += f->char_spacing - f->left_kern[ch] - p;
-            w += f->glyph_widths[ch];
-            p = f->right_kern[ch];
-        } else {
-            w += f->space_width;
-            p = 0;
-        }
-    }
-    return saturate_i32(w);
+    for (int i = 0; text[i] && i < count; ++i) font_measure_add(&m, static_cast<unsigned char>(text[i]));
+    return font_measure_width(m);
 }
 
 int font_text_width(int n, const char *text) {

@@ -62,6 +62,22 @@ void  fonts_free_all();
 
 int font_text_width(int n, const char *text);                 // 0 for "", -1 without the font
 int font_text_width_n(int n, const char *text, int count);    // over at most count characters
+
+// A run of text measured as it is laid out, one character at a time: after the characters of a
+// run are added, font_measure_width gives what font_text_width_n gives for the run (the spacing
+// and kerning between neighbours included), at a constant cost per character. Wrapping and
+// cutting a text to a width go through it so that they stay linear in the text.
+struct FontMeasure {
+    const Font *font = nullptr;   // null: the font is missing, the width is -1
+    int64_t     width = 0;
+    int32_t     right_kern = 0;   // the last glyph's, taken off by the next one
+    bool        empty = true;
+};
+FontMeasure font_measure_begin(int n);
+void        font_measure_add(FontMeasure *m, unsigned char ch);
+// The run's width were `ch` added, without adding it.
+int64_t     font_measure_peek(const FontMeasure &m, unsigned char ch);
+int         font_measure_width(const FontMeasure &m);   // 0 when empty, -1 without the font
 int font_line_height(int n);                                  // -1 without the font
 int font_space_advance(int n);      // the space glyph's width, else the space width; -1 without
 int font_char_advance(int ch);      // font 3: spacing + the glyph's (or space) width; -1 without

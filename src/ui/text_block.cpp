@@ -2,10 +2,12 @@
 #include "ui/text_block.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "platform/colour_fade.h"
+#include "platform/font.h"
 #include "ui/image_control.h"
 #include "ui/panel.h"
 #include "ui/text_label.h"
@@ -27,10 +29,6 @@ void title_state_free(void *state) { delete static_cast<TitleBarState *>(state);
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-int measure(const char *text, size_t from, size_t to, int font) {
-    return ui_text_width_n(font, text + from, static_cast<int>(to - from));
-}
-
 void on_close_click(Control *button) {
     Control *bar = static_cast<Control *>(button->user_data);
     if (!bar || bar->widget_free != title_state_free) return;
@@ -46,28 +44,47 @@ void size_to_children(Control *panel, int dw, int dh) {
 
 }  // namespace
 
-std::vector<std::string> ui_wrap_text(const char *text, int font, int width) {
+// One pass over the text with the width of the line under way kept as it grows: a character is
+// measured once as it joins a line, and once more at most when a break at a blank carries it to
+// the next line (the blank was the line's last, so what follows it holds none).
+std::vector<std::string> ui_wrap_text(const char *text, int font, int width, size_t max_lines) {
     std::vector<std::string> lines;
     if (!text) return lines;
     const size_t len = std::strlen(text);
-    size_t start = 0;
-    for (size_t i = 0; i < len; ++i) {
+    constexpr size_t NO_BLANK = SIZE_MAX;
+    size_t start = 0, blank = NO_BLANK;   // the line's first character and its last blank
+    FontMeasure line = font_measure_begin(font);
+    const auto restart = [&](size_t from, size_t to) {
+        start = from;
+        blank = NO_BLANK;
+        line = font_measure_begin(font);
+        for (size_t k = from; k < to; ++k) font_measure_add(&line, static_cast<unsigned char>(text[k]));
+    };
+    for (size_t i = 0; i < len && lines.size() < max_lines; ++i) {
         const char c = text[i];
         if (c == '\n' || c == '\r') {
             lines.emplace_back(text + start, i - start);
-            start = i + 1;
+            restart(i + 1, i + 1);
             continue;
         }
-        if (measure(text, start, i + 1, font) <= width) continue;
-        // Too wide: break at the last blank of the line; a word longer than the line stands alone.
-        size_t blank = i + 1;
-        for (size_t j = i + 1; j > start; --j)
-            if (is_blank(text[j - 1])) { blank = j - 1; break; }
-        if (blank > i) continue;
-        if (blank > start) lines.emplace_back(text + start, blank - start);
-        start = blank + 1;
+        font_measure_add(&line, static_cast<unsigned char>(c));
+        if (is_blank(c)) blank = i;
+        if (font_measure_width(line) <= width) continue;
+        // Too wide: break at the line's last blank, which goes with the break.
+        if (blank != NO_BLANK) {
+            if (blank > start) lines.emplace_back(text + start, blank - start);
+            restart(blank + 1, i + 1);
+            if (font_measure_width(line) <= width) continue;
+        }
+        // A word longer than the line: what fits stays, the rest goes on from the next line (a line
+        // holds one character at least, however narrow).
+        if (i > start) {
+            lines.emplace_back(text + start, i - start);
+            restart(i, i + 1);
+        }
     }
-    if (start < len) lines.emplace_back(text + start, len - start);
+    if (start < len && lines.size() < max_lines) lines.emplace_back(text + start, len - start);
+    if (lines.size() > max_lines) lines.resize(max_lines);
     return lines;
 }
 
@@ -93,7 +110,10 @@ void ui_tile_init(Control *panel, const char *text, int font, int width, int mar
             avail -= icon->w + 8;
         }
     }
-    const std::vector<std::string> lines = ui_wrap_text(text, font, avail);
+    // The lines whose top stands above the screen's bottom (a label is a line high, then a gap of 6).
+    const int step = std::max(line_h + 6, 1);
+    const size_t room = size_t(std::max((ui_screen_height() - y + step - 1) / step, 1));
+    const std::vector<std::string> lines = ui_wrap_text(text, font, avail, room);
     for (size_t k = 0; k < lines.size(); ++k) {
         Control *label = text_label_create_plain(font, r, g, b, lines[k].c_str());
         if (!label) continue;

@@ -4,7 +4,11 @@
 //    optional bullet icon, centring and fade-in; the text colour is kept as the panel's widget state.
 //  - ui_button_init builds the head of an object panel: a title, an optional value box and an
 //    optional close button bound to Escape whose click calls the caller's close callback.
+//  - A text block is never taller than the screen: the lines that would begin below it are not
+//    built (no panel shows them, and a text of a hundred thousand lines would otherwise be as many
+//    labels updated and drawn every frame).
 //  - Both first remove what the panel held, so a panel can be rebuilt in place. Game thread only.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,8 +32,10 @@ constexpr int TITLE_LABEL_ID       = 100002;
 constexpr int TITLE_VALUE_LABEL_ID = 100003;
 constexpr int TITLE_CLOSE_ID       = 100004;
 
-// The lines a text breaks into at the available width in a font (the wrapping of ui_tile_init).
-std::vector<std::string> ui_wrap_text(const char *text, int font, int width);
+// The lines a text breaks into at the available width in a font (the wrapping of ui_tile_init), the
+// first max_lines of them. Linear in the text: a line breaks at its last blank, and a word longer
+// than the line where it stops fitting; a line holds one character at least.
+std::vector<std::string> ui_wrap_text(const char *text, int font, int width, size_t max_lines = SIZE_MAX);
 
 void     ui_tile_init(Control *panel, const char *text, int font, int width, int margin, int r, int g, int b,
                       int options);

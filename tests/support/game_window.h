@@ -105,6 +105,7 @@ public:
     }
 
     std::string log() const { return read_text_file(log_path_); }
+    pid_t pid() const { return pid_; }   // the running program's, -1 when none runs
 
     // Waits until the log holds `text` `count` times; false after `seconds`.
     bool wait_for_log(const std::string &text, int seconds = 300, int count = 1) const {

@@ -276,9 +276,17 @@ TEST_F(TextBlock, WrapsAtTheLastBlankThatFits) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "one two");
     EXPECT_EQ(lines[1], "three");
-    const std::vector<std::string> long_word = ui_wrap_text("a enormousword b", 1, ui_text_width(1, "abc"));
-    ASSERT_EQ(long_word.size(), 3u);
-    EXPECT_EQ(long_word[1], "enormousword");   // overflows on its own line
+    // A word longer than the line begins a line of its own and is broken where it stops fitting.
+    const int narrow = ui_text_width(1, "abc");
+    const std::vector<std::string> long_word = ui_wrap_text("a enormousword b", 1, narrow);
+    ASSERT_GE(long_word.size(), 4u);
+    EXPECT_EQ(long_word[0], "a");
+    std::string word;
+    for (size_t k = 1; k < long_word.size(); ++k) {
+        EXPECT_LE(ui_text_width(1, long_word[k].c_str()), narrow) << long_word[k];
+        word += long_word[k];
+    }
+    EXPECT_EQ(word.substr(0, 12), "enormousword");
 }
 
 TEST_F(TextBlock, MarginZeroStartsAtTheOriginWithTheLabelsExtent) {
