@@ -1,16 +1,17 @@
 // Quit signals: the handlers and the watcher that ends a process whose shut-down does not come.
 #include "platform/quit_signal.h"
 
+#include <pthread.h>
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -18,7 +19,7 @@ void (*g_request)() = nullptr;
 uint32_t g_grace_ms = 1000;
 sem_t g_wake;                          // posted once, by the first signal
 std::atomic<int> g_signal{0};          // the first signal's number
-std::atomic<uint32_t> g_steps{0};      // the main thread's marks
+std::atomic<int64_t> g_last_step_ms{0};   // the monotonic clock at the main thread's last step
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into it");
 
 void on_quit_signal(int signal) {
@@ -29,7 +30,13 @@ void on_quit_signal(int signal) {
     errno = saved;
 }
 
-void sleep_ms(uint32_t ms) {
+int64_t now_ms() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void sleep_ms(int64_t ms) {
     struct timespec left{time_t(ms / 1000), long(ms % 1000) * 1000000L};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
@@ -51,15 +58,16 @@ void sleep_ms(uint32_t ms) {
     ::_exit(128 + signal);   // should the signal not end it
 }
 
-void watch() {
+// Ends the process once the main thread has gone a whole grace without a step, counted from the
+// later of the signal and its last step.
+void *watch(void *) {
     while (::sem_wait(&g_wake) != 0) {
     }
-    uint32_t seen = g_steps.load(std::memory_order_relaxed);
+    const int64_t woken = now_ms();
     for (;;) {
-        sleep_ms(g_grace_ms);
-        const uint32_t now = g_steps.load(std::memory_order_relaxed);
-        if (now == seen) end_by(g_signal.load());
-        seen = now;
+        const int64_t left = std::max(woken, g_last_step_ms.load(std::memory_order_relaxed)) + g_grace_ms - now_ms();
+        if (left <= 0) end_by(g_signal.load());
+        sleep_ms(left);
     }
 }
 
@@ -72,8 +80,10 @@ void quit_signals_install(void (*request)(), uint32_t grace_ms) {
     g_request = request;
     g_grace_ms = grace_ms > 0 ? grace_ms : 1;
     (void)sem_init(&g_wake, 0, 0);
-    // Left running: the process ends with it asleep, or it ends the process.
-    std::thread(watch).detach();
+    // Left running: the process ends with it asleep, or it ends the process. Without it (no thread
+    // to be had) a signal still asks for the ordered shut-down.
+    pthread_t watcher;
+    if (::pthread_create(&watcher, nullptr, watch, nullptr) == 0) ::pthread_detach(watcher);
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
@@ -81,4 +91,4 @@ void quit_signals_install(void (*request)(), uint32_t grace_ms) {
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-void quit_watch_step() { g_steps.fetch_add(1, std::memory_order_relaxed); }
+void quit_watch_step() { g_last_step_ms.store(now_ms(), std::memory_order_relaxed); }

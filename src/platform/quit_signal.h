@@ -6,7 +6,7 @@
 //    until the first signal. The handler only calls the owner's request function (which must be
 //    async-signal-safe) and wakes the watcher.
 //  - The main thread marks each step of its start-up and shut-down with quit_watch_step. Once woken,
-//    the watcher gives it `grace_ms` from the signal to reach its next mark, and as long again after
+//    the watcher gives it `grace_ms` from the signal to reach its next mark, and as long again from
 //    each mark; when a grace ends without one, it says so on standard error and ends the process by
 //    the signal it got (the shell's 128 + the signal's number), without the ordered shut-down.
 //  - Ending there loses no file: a save, the preferences and the records are written under a
