@@ -70,8 +70,19 @@ constexpr uint32_t QUIT_GRACE_MS = 10000;
 constexpr uint32_t QUIT_GRACE_MS = 1000;
 #endif
 
+// The grace, or a developer's: ASTROVANE_QUIT_GRACE_MS as a decimal number of milliseconds (1 to
+// 600000). The tests that check the ordered shut-down give it a minute, so that a machine loaded by
+// other tests does not cut it short; anything else keeps the program's own.
+uint32_t quit_grace_ms() {
+    const char *text = std::getenv("ASTROVANE_QUIT_GRACE_MS");
+    if (!text || !*text) return QUIT_GRACE_MS;
+    char *end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    return *end == '\0' && ms >= 1 && ms <= 600000 ? uint32_t(ms) : QUIT_GRACE_MS;
+}
+
 void install_quit_signals() {
-    quit_signals_install(game_signal_quit, QUIT_GRACE_MS);
+    quit_signals_install(game_signal_quit, quit_grace_ms());
     file_ignore_size_limit_signal();   // a save past the file-size limit fails instead of killing us
 }
 

@@ -15,7 +15,8 @@
 //  - SIGINT and SIGTERM set the game loop's atomic quit flag: the loop ends after its frame and the
 //    ordered shut-down runs. The main thread marks each step of its start-up and shut-down for the
 //    quit watcher (platform/quit_signal.h), which ends the process a second after a signal when no
-//    step came, whatever the main thread is busy with. SIGXFSZ is ignored: a save past the
+//    step came, whatever the main thread is busy with (ASTROVANE_QUIT_GRACE_MS in the environment
+//    sets another grace, for the tests of the ordered shut-down on a loaded machine). SIGXFSZ is ignored: a save past the
 //    file-size limit fails and says so instead of ending the game.
 //  - Main thread only.
 #include <cstdint>

@@ -30,7 +30,8 @@ TEST_F(QuitEndToEnd, SigtermWhileTheShutDownWaitsForAThinkingWorkerEndsTheProgra
     const std::string save_home = dir + "/save";
     write_prefs(save_home, 0);   // the fastest galaxy speed; the action button is "Next Turn"
 
-    GameWindow game(display, dir, save_home, {"ASTROVANE_TEST_WORKER_DELAY_MS=60000"});
+    // An empty grace keeps the program's own, not the minute the tests give other programs.
+    GameWindow game(display, dir, save_home, {"ASTROVANE_TEST_WORKER_DELAY_MS=60000", "ASTROVANE_QUIT_GRACE_MS="});
     start(game, "quit.log");
     new_game(game);
     const DecodedPng map = game.shot(QUIT_ROAD, "01_star_map");
