@@ -3,7 +3,6 @@
 
 
 #include <SDL.h>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/quit_signal.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/store.h"
@@ -54,16 +54,81 @@ const char *const USAGE_LINES[] = {
     "\n",
 };
 
-void on_quit_signal(int) { game_signal_quit(); }
+// How long the main thread may go without a step of its start-up or shut-down once a signal asked it
+// to quit. An ordinary build takes some tens of milliseconds from one step to the next; a sanitizer's
+// build runs many times slower, and its grace is as many times longer.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ASTROVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ASTROVANE_SANITIZED 1
+#endif
+#endif
+#ifdef ASTROVANE_SANITIZED
+constexpr uint32_t QUIT_GRACE_MS = 10000;
+#else
+constexpr uint32_t QUIT_GRACE_MS = 1000;
+#endif
+
+// The grace, or a developer's: ASTROVANE_QUIT_GRACE_MS as a decimal number of milliseconds (1 to
+// 600000). The tests that check the ordered shut-down give it a minute, so that a machine loaded by
+// other tests does not cut it short; anything else keeps the program's own.
+uint32_t quit_grace_ms() {
+    const char *text = std::getenv("ASTROVANE_QUIT_GRACE_MS");
+    if (!text || !*text) return QUIT_GRACE_MS;
+    char *end = nullptr;
+    const long ms = std::strtol(text, &end, 10);
+    return *end == '\0' && ms >= 1 && ms <= 600000 ? uint32_t(ms) : QUIT_GRACE_MS;
+}
 
 void install_quit_signals() {
-    struct sigaction action {};
-    action.sa_handler = on_quit_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    quit_signals_install(game_signal_quit, quit_grace_ms());
     file_ignore_size_limit_signal();   // a save past the file-size limit fails instead of killing us
 }
+
+// A fatal line of the start-up once the game loop has begun (its errors are no longer said on
+// standard error by then): said there too, as every error that ends the program is.
+void log_fatal(const char *message) {
+    log_set_echo_errors(logger_get(), true);
+    log_write(LOG_NONE, LOG_ERROR, "%s", message);
+}
+
+void stop_sound() {
+    if (sound_get()) (void)sound_stop();   // always RES_OK
+}
+
+// Lets the frame in progress complete, then stops the graphics thread.
+void stop_graphics_thread() {
+    Graphics *g = gfx_get();
+    if (g && gfx_thread_running(g)) {
+        gfx_wait_frame(g);
+        gfx_request_quit(g);
+        gfx_wait_stopped(g);
+    }
+}
+
+// The ordered shut-down, each step marked for the quit watcher (quit_signal.h).
+void (*const SHUTDOWN_STEPS[])() = {
+    frame_stats_finish,   // first, while the logger can still report a failed write
+    stop_sound,
+    stop_graphics_thread,
+    app_mode_shutdown,
+    ai_combat_scorer_stop,   // after the modes have joined their AI threads
+    game_destroy,
+    system_types_free,
+    tech_free_all,
+    factory_free,
+    effect_types_free,
+    fonts_free_all,
+    control_classes_free_all,
+    store_shutdown,
+    input_destroy,
+    gfx_destroy,
+    sound_shutdown,
+    distance_table_free,
+    logger_destroy,
+    SDL_Quit,
+};
 
 [[noreturn]] void exit_failure() { std::exit(EXIT_STATUS_FAILURE); }
 
@@ -193,32 +258,10 @@ int32_t prefs_read_display_mode() {
 }
 
 void main_shutdown() {
-    frame_stats_finish();   // first, while the logger can still report a failed write
-    if (sound_get()) (void)sound_stop();   // always RES_OK
-
-    // Let the frame in progress complete, then stop the graphics thread.
-    Graphics *g = gfx_get();
-    if (g && gfx_thread_running(g)) {
-        gfx_wait_frame(g);
-        gfx_request_quit(g);
-        gfx_wait_stopped(g);
+    for (void (*step)() : SHUTDOWN_STEPS) {
+        step();
+        quit_watch_step();
     }
-    app_mode_shutdown();
-    ai_combat_scorer_stop();   // after the modes have joined their AI threads
-    game_destroy();
-    system_types_free();
-    tech_free_all();
-    factory_free();
-    effect_types_free();
-    fonts_free_all();
-    control_classes_free_all();
-    store_shutdown();
-    input_destroy();
-    gfx_destroy();
-    sound_shutdown();
-    distance_table_free();
-    logger_destroy();
-    SDL_Quit();
 }
 
 int startup_log_level_override(int level) {
@@ -242,7 +285,10 @@ bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_
         log_disable_categories(logger, LOG_INPUT | LOG_SPRITE | LOG_CONTROL | LOG_REFCOUNT);
         log_set_error_bypass(logger);
         log_set_max_level(logger, startup_log_level_override(LOG_ERROR));
-        if (options.has_log_path) (void)log_open_file(logger, options.log_path.c_str());   // refused: no file log
+        if (options.has_log_path) (void)log_open_file(logger, options.log_path.c_str());   // refused: said, no file log
+        // Until the game loop runs, an error that ends the program is said on standard error too:
+        // without a log nothing else would tell the player why it did not start.
+        log_set_echo_errors(logger, true);
     }
     log_write(LOG_NONE, LOG_NOTICE, "Begin operation, version %s, %s", ASTROVANE_VERSION, ASTROVANE_BUILD_DATE);
     if (seed_fixed) log_write(LOG_NONE, LOG_INFO, "Random seed %u from ASTROVANE_RANDOM_SEED", unsigned(fixed_seed));
@@ -252,6 +298,7 @@ bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_
         log_write(LOG_NONE, LOG_ERROR, "Failed to open data store (%i), exiting", int(r));
         return false;
     }
+    quit_watch_step();
 
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
         log_write(LOG_NONE, LOG_ERROR, "Fatal error - %s", SDL_GetError());
@@ -259,6 +306,7 @@ bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_
     }
     // A machine without a sound device still plays: opening the device reports it later.
     (void)SDL_InitSubSystem(SDL_INIT_AUDIO);
+    quit_watch_step();
 
     Graphics *g = gfx_get();
     if (!g) {
@@ -273,6 +321,7 @@ bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_
             return false;
         }
     }
+    quit_watch_step();
 
     (void)sound_init();   // without a manager every sound call does nothing
     Game *game = game_ensure();
@@ -281,6 +330,7 @@ bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_
         return false;
     }
     if (logger) log_disable_categories(logger, LOG_STORE);
+    quit_watch_step();
 
     if (options.has_music_volume) {
         game->music_override = options.music_volume;
@@ -319,6 +369,7 @@ void startup_run(int argc, char **argv) {
 
     app_mode_request(APP_MODE_LOADING);
     app_mode_apply_request();
+    quit_watch_step();
 
     if (sound_start() != RES_OK)
         log_write(LOG_NONE, LOG_WARN, "Failed to initialize audio, no sound will be available");
@@ -326,14 +377,19 @@ void startup_run(int argc, char **argv) {
         if (SoundManager *sound = sound_get()) sound->flags.fetch_or(SOUND_PLAYBACK_DISABLED);
         log_write(LOG_NONE, LOG_INFO, "Sound playback disabled");
     }
+    quit_watch_step();
 
     if (gfx_start_thread(g) != RES_OK) {
         log_write(LOG_NONE, LOG_ERROR, "Could not start graphics");
         exit_failure();
     }
+    log_set_echo_errors(logger_get(), false);   // the game runs: its errors go to the log alone
+    quit_watch_step();
     const LoopClock *timed = frame_stats_start();   // null unless a developer asked for frame times
-    if ((timed ? game_loop_run(game, timed) : game_thread_main(game)) != 0) {
-        log_write(LOG_NONE, LOG_ERROR, "Could not start game");
+    const int ended = timed ? game_loop_run(game, timed) : game_thread_main(game);
+    quit_watch_step();
+    if (ended != 0) {
+        log_fatal("Could not start game");
         exit_failure();
     }
     std::exit(0);

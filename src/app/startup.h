@@ -8,11 +8,16 @@
 //    tears the singletons down in a fixed order on every exit.
 //  - Usage, version and command-line errors print to standard output and exit with status 255
 //    (-1); a video mode that cannot be set exits with 0; the other start-up failures with 255.
+//    Until the game loop runs, every ERROR line (the store's, video's, the game's that end the
+//    start-up, and what led to them) is also printed to standard error, log or no log.
 //  - With ASTROVANE_FRAME_STATS naming a file, the game loop runs over the frame statistics' clock
 //    and main_shutdown writes the file first (frame_stats.h).
-//  - SIGINT and SIGTERM only set the game loop's atomic quit flag: the loop ends after its frame
-//    and the ordered shut-down runs. SIGXFSZ is ignored: a save past the file-size limit fails
-//    and says so instead of ending the game.
+//  - SIGINT and SIGTERM set the game loop's atomic quit flag: the loop ends after its frame and the
+//    ordered shut-down runs. The main thread marks each step of its start-up and shut-down for the
+//    quit watcher (platform/quit_signal.h), which ends the process a second after a signal when no
+//    step came, whatever the main thread is busy with (ASTROVANE_QUIT_GRACE_MS in the environment
+//    sets another grace, for the tests of the ordered shut-down on a loaded machine). SIGXFSZ is ignored: a save past the
+//    file-size limit fails and says so instead of ending the game.
 //  - Main thread only.
 #include <cstdint>
 #include <string>

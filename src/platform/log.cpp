@@ -1,7 +1,8 @@
-// Logger: filtering, line formatting and the create-new log file.
+// Logger: filtering, line formatting, the create-new log file and the start-up errors said aloud.
 #include "platform/log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,6 +55,23 @@ const std::string *category_name(const Logger *logger, int category) {
     return nullptr;
 }
 
+// Standard error, for the few words a player must see without a log: one write per line, so that
+// lines of two threads do not mix.
+void say_on_stderr(const std::string &text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+// The log's path now holds something other than a regular file: no line goes there again.
+void drop_log(Logger *logger) {
+    logger->dropped = true;
+    say_on_stderr("Log file \"" + logger->path + "\" is no longer a regular file: the log is dropped\n");
+}
+
 void write_line(Logger *logger, int category, int level, bool level_tag, const char *format,
                 va_list args) {
     struct tm when = {};
@@ -71,15 +89,31 @@ void write_line(Logger *logger, int category, int level, bool level_tag, const c
         line += LEVEL_NAMES[level];
         line += "] ";
     }
+    const size_t message_at = line.size();
     line += format_message(format, args);
+    if (level == LOG_ERROR && logger->echo_errors.load(std::memory_order_relaxed))
+        say_on_stderr(line.substr(message_at) + "\n");
     line += "\r\n";
 
     std::lock_guard<std::mutex> lock(logger->mutex);
-    if (!(logger->flags & LOG_FLAG_WRITE_FILE)) return;
+    if (!(logger->flags & LOG_FLAG_WRITE_FILE) || logger->dropped) return;
     // Never through a link: one planted at the log's path after it was accepted would have the
-    // game append its lines to whatever file the link names.
-    const int fd = ::open(logger->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return;   // the line is lost; there is nowhere to report it
+    // game append its lines to whatever file the link names. Never waiting: a FIFO put there
+    // would hold every thread that logs (this lock is held) until someone read it.
+    const int fd = ::open(logger->path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        // A FIFO without a reader (or a device without its unit) or a folder: not a file. Anything
+        // else (a link, a full disk, a folder gone) loses this line only.
+        if (errno == ENXIO || errno == EISDIR) drop_log(logger);
+        return;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        drop_log(logger);
+        return;
+    }
     for (size_t done = 0; done < line.size();) {
         const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -157,13 +191,22 @@ int log_level_from_name(const char *name) {
 }
 
 Result log_open_file(Logger *logger, const char *path) {
-    if (!logger || !path || !*path) return RES_OPEN_FAILED;
+    if (!logger || !path) return RES_OPEN_FAILED;
     // A longer path is refused rather than cut: a cut name would accept one file and append
     // to another.
-    if (std::strlen(path) > LOG_MAX_PATH) return RES_OPEN_FAILED;
+    if (std::strlen(path) > LOG_MAX_PATH) {
+        say_on_stderr("Log file not written: its path is longer than " + std::to_string(LOG_MAX_PATH) + " bytes\n");
+        return RES_OPEN_FAILED;
+    }
     // Create-new, and never a link: a link at the path, even one naming no file yet, is refused.
-    int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return RES_OPEN_FAILED;
+    // Whatever already holds the name (a FIFO too) is refused without being opened.
+    int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int why = errno;
+        say_on_stderr(std::string("Log file \"") + path + "\" not written (" + std::strerror(why) +
+                      "): the log goes only to a file that does not exist yet\n");
+        return RES_OPEN_FAILED;
+    }
     ::close(fd);
     logger->path = path;
     logger->flags |= LOG_FLAG_WRITE_FILE;
@@ -184,6 +227,10 @@ void log_set_error_only(Logger *logger) {
 
 void log_set_max_level(Logger *logger, int level) {
     if (logger) logger->max_level = level;
+}
+
+void log_set_echo_errors(Logger *logger, bool on) {
+    if (logger) logger->echo_errors.store(on, std::memory_order_relaxed);
 }
 
 void log_lock(Logger *logger) {

@@ -5,7 +5,12 @@
 //  - A call is filtered by category bit and level before the clock is read or a lock taken;
 //    a line that passes is appended to the accepted log file, one open/write/close per line,
 //    so every line is on disk when log_write returns. Without an accepted file nothing is
-//    written anywhere.
+//    written anywhere, except that while start-up asks for it (log_set_echo_errors) an ERROR
+//    line's message is also printed to standard error: a program that cannot start says why.
+//  - The log is written only to a regular file, and never waits for one: the file is opened
+//    without blocking and looked at before the line goes in. Anything else found at the path
+//    (a FIFO, a device, a socket, a folder) drops the log for the rest of the run, said once on
+//    standard error; so does a path refused at start-up.
 //  - A line reads "[dd/Mon/yyyy hh:mm:ss.000 +0000] [CATEGORY] [LEVEL] message" and ends in
 //    CR LF; the category tag names the lowest set bit of the category, when that bit is named.
 //  - The log file is accepted only when no file, directory or link of that name exists yet
@@ -16,6 +21,7 @@
 //    without the lock.
 //  - Result codes: log_open_file gives RES_OK or RES_OPEN_FAILED; log_set_category_name gives
 //    1, or -1 when refused.
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <ctime>
@@ -67,6 +73,8 @@ struct Logger {
     int32_t     name_capacity = LOG_NAME_CAPACITY;
     std::optional<std::string> category_names[LOG_NAME_CAPACITY];   // by bit number; empty = unnamed
     std::mutex  mutex;                         // held while one line is opened, written, closed
+    bool        dropped = false;               // under the mutex: the path stopped being a regular file
+    std::atomic<bool> echo_errors{false};      // ERROR lines also to standard error (start-up)
 };
 
 void log_write(int category, int level, const char *format, ...) __attribute__((format(printf, 3, 4)));
@@ -84,6 +92,7 @@ void    log_disable_categories(Logger *logger, uint32_t bits);
 void    log_set_error_bypass(Logger *logger);
 void    log_set_error_only(Logger *logger);
 void    log_set_max_level(Logger *logger, int level);
+void    log_set_echo_errors(Logger *logger, bool on);   // any thread
 void    log_lock(Logger *logger);
 void    log_unlock(Logger *logger);
 

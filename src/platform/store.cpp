@@ -124,6 +124,7 @@ int open_read_only(const char *path) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
+        errno = 0;   // opened, but not a file to read
         return -1;
     }
     return fd;
@@ -184,7 +185,12 @@ Result store_open() {
     Store *store = store_get();
     if (store->flags & STORE_FLAG_PARSED) return RES_OK;
     int fd = open_read_only(store->path.c_str());
-    if (fd < 0) return RES_OPEN_FAILED;
+    if (fd < 0) {
+        // Named with its path: a player who starts the program from another folder learns where it looked.
+        log_write(LOG_STORE, LOG_ERROR, "Data store \"%s\" not opened (%s)", store->path.c_str(),
+                  errno != 0 ? std::strerror(errno) : "not a regular file");
+        return RES_OPEN_FAILED;
+    }
     Result res = store_parse_header(store, fd);
     ::close(fd);
     if (res != RES_OK) return res;

@@ -1,11 +1,18 @@
 // Start-up: the command-line matrix and the process's exit statuses, by running the real binary.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 #include "app/startup.h"
 #include "platform/log.h"
@@ -290,6 +297,115 @@ TEST_F(RunningProgram, VideoThatCannotStartIsAFatalError) {
     const ProgramRun r = run_program(BINARY, {"--store-path", "store.dat", "--log-path", "run.log"}, options);
     EXPECT_EQ(r.status, 255);
     EXPECT_NE(read_text_file(dir + "/run.log").find("[ERROR] Fatal error - "), std::string::npos);
+}
+
+// Without a log, what ends the start-up is said on standard error, the error that led to it with
+// it: a player who starts the program from another folder, over a cut store, a folder in the store's
+// place or without a video driver learns why nothing came. A store cut anywhere (inside its header,
+// its table or its bodies, or one byte short) ends so, never silently and never running on.
+TEST_F(CommandLine, AStartUpThatEndsSaysWhyOnStandardErrorWithoutALog) {
+    ASSERT_TRUE(file_exists(GENERATED_STORE)) << "the build makes " << GENERATED_STORE;
+    const std::vector<uint8_t> whole = read_whole(GENERATED_STORE);
+    ASSERT_GT(whole.size(), 1000000u);
+    std::filesystem::create_directory(dir + "/folder.dat");
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        size_t cut_to = 0;   // the store's first bytes only, when not 0
+        std::string err;     // all of standard error, or its end after "..."
+    };
+    const std::string cut_line = "Failed to open data store (-23), exiting\n";
+    const Case cases[] = {
+        {"no store here", {}, 0,
+         "Data store \"./store.dat\" not opened (No such file or directory)\nFailed to open data store (-6), exiting\n"},
+        {"a folder named as the store", {"--store-path", "folder.dat"}, 0,
+         "Data store \"folder.dat\" not opened (not a regular file)\nFailed to open data store (-6), exiting\n"},
+        {"cut inside the header", {"--store-path", "cut.dat"}, 10,
+         "Unexpected EOF reading store header\nFailed to open data store (-47), exiting\n"},
+        {"cut inside the table", {"--store-path", "cut.dat"}, 1000, "..." + cut_line},
+        {"cut among the bodies", {"--store-path", "cut.dat"}, 1000000, "..." + cut_line},
+        {"one byte short", {"--store-path", "cut.dat"}, whole.size() - 1, "..." + cut_line},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.cut_to > 0) {
+            ASSERT_EQ(write_file_bytes((dir + "/cut.dat").c_str(), whole.data(), c.cut_to), RES_OK);
+        }
+        ProgramOptions options = headless(dir);
+        options.environment.push_back("XDG_DATA_HOME=" + dir + "/save");   // should it start after all
+        options.timeout_ms = 180000;
+        const ProgramRun r = run_program(BINARY, c.args, options);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.signal, 0) << "it ended by itself";
+        EXPECT_EQ(r.out, "");
+        if (c.err.rfind("...", 0) == 0) {
+            const std::string tail = c.err.substr(3);
+            EXPECT_GE(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;   // the store's fault, then the end
+            EXPECT_TRUE(r.err.size() > tail.size() && r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0) << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+        std::filesystem::remove(dir + "/cut.dat");
+    }
+    ProgramOptions no_video = headless(dir);
+    no_video.environment = {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/save"};
+    const ProgramRun r = run_program(BINARY, {"--store-path", GENERATED_STORE}, no_video);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err.rfind("Fatal error - ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/save")) << "nothing was written";
+}
+
+// Waits until `done` holds or the program has ended, for at most five minutes (a hang guard).
+bool wait_while_running(pid_t pid, const std::function<bool()> &done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (;;) {
+        if (done()) return true;
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A FIFO at the log's path, there from the start or put in the log's place once the title shows,
+// with a reader that never reads: the program neither waits for it nor writes into it, says once
+// on standard error that it runs without its log, plays on, and SIGTERM shuts it down in order.
+TEST_F(RunningProgram, AFifoAtTheLogPathNeverHoldsTheProgramAndSigtermEndsIt) {
+    for (const bool from_start : {true, false}) {
+        SCOPED_TRACE(from_start ? "a FIFO from the start" : "a FIFO put in the log's place");
+        const std::string log = dir + "/run.log", prefs = dir + "/save/Astrovane/prefs.dat";
+        std::filesystem::remove(log);
+        std::filesystem::remove_all(dir + "/save");
+        if (from_start) {
+            ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+        }
+        ProgramOptions options = headless(dir);
+        options.environment.insert(options.environment.end(), {"XDG_DATA_HOME=" + dir + "/save", "ASTROVANE_LOG_LEVEL=6"});
+        int out = -1, err = -1;
+        const pid_t pid = start_program(BINARY, {"--log-path", "run.log"}, options, &out, &err);
+        ASSERT_GT(pid, 0);
+        int reader = -1;
+        if (!from_start) {
+            EXPECT_TRUE(wait_while_running(pid, [&] { return read_text_file(log).find("Title revealed") != std::string::npos; }));
+            const std::string fifo = dir + "/fifo";   // renamed over the log: no moment without a name
+            EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            EXPECT_EQ(::rename(fifo.c_str(), log.c_str()), 0);
+        }
+        reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+        // A first run writes the preferences at the title, a step after it shows: the program went on.
+        EXPECT_TRUE(wait_while_running(pid, [&] { return std::filesystem::exists(prefs); })) << "the title's preferences";
+        const ProgramRun r = finish_program(pid, out, err, SIGTERM, 300000);
+        EXPECT_EQ(r.signal, 0) << "ended in order, not by the signal";
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string said = from_start ? "Log file \"run.log\" not written (File exists)"
+                                            : "Log file \"run.log\" is no longer a regular file: the log is dropped";
+        EXPECT_EQ(r.err.find(said), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        char byte;
+        EXPECT_LE(::read(reader, &byte, 1), 0) << "a line went into the FIFO";
+        ::close(reader);
+    }
 }
 
 // SDL 1.2 over SDL 2 fails the whole SDL_Init when no audio driver works; the game must still run.

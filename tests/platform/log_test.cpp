@@ -1,9 +1,13 @@
 // Logger: filtering by category and level, the line format, and the create-new log file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -290,6 +294,96 @@ TEST_F(LogFile, ALinkPutAtThePathLaterIsNeverFollowed) {
     fs::remove(log_path);
     log_write(LOG_GAME, LOG_ERROR, "after");
     EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] after"}));
+}
+
+// --- what is not a regular file ------------------------------------------------------------
+
+// Logs `text` as an ERROR on a thread of its own. True when the call returned; false when it was
+// still waiting at the hang guard, after the FIFO at `fifo` was opened for reading to release it.
+bool logs_without_waiting(const fs::path &fifo, const char *text) {
+    std::packaged_task<void()> task([text] { log_write(LOG_GAME, LOG_ERROR, "%s", text); });
+    std::future<void> done = task.get_future();
+    std::thread writer(std::move(task));
+    const bool returned = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    int reader = -1;
+    if (!returned) reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0) ::close(reader);
+    return returned;
+}
+
+int occurrences(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class LogNotAFile : public LogTest {};
+
+// A FIFO at the path when the log is asked for is refused without being opened, and said.
+TEST_F(LogNotAFile, AFifoAtThePathAtStartIsRefusedAndSaidOnce) {
+    ASSERT_EQ(::mkfifo(log_path.c_str(), 0600), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(log_open_file(logger, log_path.c_str()), RES_OPEN_FAILED);
+    EXPECT_TRUE(logs_without_waiting(log_path, "nowhere"));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(said, "Log file \"" + log_path.string() + "\" not written"), 1) << said;
+    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
+    EXPECT_EQ(logger->flags & LOG_FLAG_WRITE_FILE, 0u);
+}
+
+// The accepted file swapped for a FIFO, with no reader and with one: no line waits for it, none
+// goes into it, and the log is dropped with one line on standard error. A plain file put back later
+// gets nothing either: the path was taken from the game once.
+TEST_F(LogNotAFile, AFifoSwappedInLaterNeverHoldsALineAndDropsTheLogOnce) {
+    for (const bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "a reader at the FIFO" : "no reader");
+        logger_destroy();
+        logger = logger_get();
+        fs::remove(log_path);
+        open_log();
+        log_write(LOG_GAME, LOG_ERROR, "before");
+        const fs::path kept = dir / "kept.log";
+        fs::remove(kept);
+        fs::create_hard_link(log_path, kept);   // the accepted file, read after its name is gone
+        fs::remove(log_path);
+        ASSERT_EQ(::mkfifo(log_path.c_str(), 0600), 0);
+        const int read_end = reader ? ::open(log_path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(logs_without_waiting(log_path, "into the FIFO")) << "a line waited for the FIFO's reader";
+        EXPECT_TRUE(logs_without_waiting(log_path, "still dropped"));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Log file \"" + log_path.string() + "\" is no longer a regular file: the log is dropped\n");
+        if (read_end >= 0) {
+            char byte;
+            EXPECT_LE(::read(read_end, &byte, 1), 0) << "a line went into the FIFO";
+            ::close(read_end);
+        }
+        fs::remove(log_path);
+        log_write(LOG_GAME, LOG_ERROR, "a plain file again");
+        EXPECT_FALSE(fs::exists(log_path));
+        const std::string text = read_file(kept);
+        EXPECT_EQ(occurrences(text, "\r\n"), 1) << text;
+        EXPECT_EQ(occurrences(text, "[GAME] [ERROR] before"), 1) << text;
+    }
+}
+
+// While start-up asks for it, an ERROR line's message is also said on standard error, with or
+// without a log file; other levels and the time after are not.
+TEST_F(LogFiltering, ErrorsAreSaidOnStandardErrorOnlyWhileStartUpAsks) {
+    log_set_error_bypass(logger);
+    ::testing::internal::CaptureStderr();
+    log_write(LOG_NONE, LOG_ERROR, "before asked");
+    log_set_echo_errors(logger, true);
+    log_write(LOG_STORE, LOG_ERROR, "Malformed store header (%d)", 3);   // no file yet
+    open_log();
+    log_write(LOG_NONE, LOG_WARN, "a warning");
+    log_write(LOG_NONE, LOG_ERROR, "Failed to open data store (%i), exiting", -23);
+    log_set_echo_errors(logger, false);
+    log_write(LOG_NONE, LOG_ERROR, "after");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Malformed store header (3)\nFailed to open data store (-23), exiting\n");
+    EXPECT_EQ(logged(), (Lines{"[WARN] a warning", "[ERROR] Failed to open data store (-23), exiting", "[ERROR] after"}));
 }
 
 // --- names and levels ----------------------------------------------------------------------

@@ -28,7 +28,12 @@ void drain(int fd, std::string *into) {
 }
 
 
-// The child's environment: ours, less `unset`, with `environment` set over it.
+// How long the program's quit watcher lets its main thread go without a step after a signal. A
+// minute unless the test names its own: a shut-down checked for its order must not be cut short
+// because other tests load the machine.
+const std::string QUIT_GRACE = "ASTROVANE_QUIT_GRACE_MS";
+
+// The child's environment: ours, less `unset`, with `environment` set over it (and the quit grace).
 std::vector<std::string> child_environment(const ProgramOptions &options) {
     std::vector<std::string> entries;
     auto name_of = [](const std::string &entry) { return entry.substr(0, entry.find('=')); };
@@ -42,6 +47,7 @@ std::vector<std::string> child_environment(const ProgramOptions &options) {
     for (char **e = environ; e && *e; ++e)
         if (!replaced(name_of(*e))) entries.emplace_back(*e);
     for (const std::string &e : options.environment) entries.push_back(e);
+    if (!replaced(QUIT_GRACE) && !std::getenv(QUIT_GRACE.c_str())) entries.push_back(QUIT_GRACE + "=60000");
     return entries;
 }
 

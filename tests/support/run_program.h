@@ -13,7 +13,9 @@ struct ProgramRun {
 
 struct ProgramOptions {
     std::string              directory;        // working directory of the child; empty: ours
-    std::vector<std::string> environment;      // "NAME=value" entries added to ours
+    // "NAME=value" entries added to ours. Without ASTROVANE_QUIT_GRACE_MS here or in ours, the child
+    // gets a minute's grace after a signal (the program's own is a second).
+    std::vector<std::string> environment;
     std::vector<std::string> unset;            // names removed from ours
     int                      signal_after_ms = -1;   // send `signal_to_send` after this long
     // With signal_after_ms: the wait starts once this file holds this text (the program is up to
