@@ -148,7 +148,7 @@ int main(int argc, char **argv) {
     }
 
     int32_t played = 0, refused = 0, reports = 0, hangs = 0, crashes = 0;
-    std::map<std::string, int32_t> refusals;   // the load's code -> how many changes it refused
+    std::map<int32_t, int32_t> refusals;   // the load's code -> how many changes it refused
     std::map<pid_t, int32_t> running;
     // The lines go out in the changes' order whatever order the processes end in.
     std::vector<std::string> lines(flips.size());
@@ -180,7 +180,7 @@ int main(int argc, char **argv) {
                                        : "crash (status " + std::to_string(WEXITSTATUS(status)) + ")";
         } else {
             (outcome == "played" ? played : refused) += 1;
-            if (outcome != "played") ++refusals[outcome.substr(outcome.find('(') + 1, outcome.find(')') - outcome.find('(') - 1)];
+            if (outcome != "played") ++refusals[std::atoi(outcome.c_str() + outcome.find('(') + 1)];
             line = outcome;
         }
         char head[96];
@@ -209,9 +209,12 @@ int main(int argc, char **argv) {
     std::printf("totals: %d changes: played %d, refused %d, sanitizer reports %d, hangs %d, crashes %d\n", o.flips,
                 played, refused, reports, hangs, crashes);
     if (!refusals.empty()) {
-        std::printf("refused by code:");
-        for (const auto &[code, count] : refusals) std::printf(" %s: %d", code.c_str(), count);
-        std::printf("\n");
+        std::string by_code;
+        for (const auto &[code, count] : refusals) {
+            if (!by_code.empty()) by_code += ", ";
+            by_code += std::to_string(code) + ": " + std::to_string(count);
+        }
+        std::printf("refused by code: %s\n", by_code.c_str());
     }
     return reports + hangs + crashes > 0 ? 1 : 0;
 }
