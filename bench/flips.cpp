@@ -194,7 +194,9 @@ int main(int argc, char **argv) {
     };
     for (int32_t i = 0; i < o.flips; ++i) {
         if (o.only >= 0 && i != o.only) {
-            lines[size_t(i)] = "-";
+            // A character, not "-": gcc 12 at -O3 takes the assignment of a literal here for an
+            // overlapping copy and warns (-Wrestrict), which it is not.
+            lines[size_t(i)].assign(1, '-');
             continue;
         }
         while (int32_t(running.size()) >= o.jobs) reap();
