@@ -23,7 +23,7 @@ FUZZ_BUILD    ?= build-fuzz
 FUZZ_SECONDS  ?= 60
 FUZZ_PARALLEL ?= 1
 FUZZ_TARGETS  ?=
-FUZZ_CMAKE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DASTROVANE_FUZZ=ON \
+FUZZ_CMAKE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DASTROVANE_FUZZ=ON -DASTROVANE_WERROR=ON \
                     -DASTROVANE_SANITIZE=fuzzer-no-link,address,undefined \
                     -DASTROVANE_FUZZ_STORE=$(abspath $(BUILD))/store.dat
 
@@ -55,8 +55,10 @@ install-packages:
 		exit 1; \
 	fi
 
+# The developers' tree treats warnings as errors; the player's (below) does not, so that a newer
+# compiler's new warning never stops a player's build.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DASTROVANE_WERROR=ON $(CMAKE_FLAGS)
 
 configure: deps $(BUILD)/build.ninja
 

@@ -27,3 +27,15 @@ inline Game *bench_model_ready(const char *store) {
     app_install_hooks();
     return game;
 }
+
+// Frees what bench_model_ready loaded, in the order the program's shut-down frees it: the game record
+// (with its name lists and player records), the system types, the technologies, the templates, the
+// store and the distance table. A program run under the leak checker calls it before it returns.
+inline void bench_model_free() {
+    game_destroy();
+    system_types_free();
+    tech_free_all();
+    factory_free();
+    store_shutdown();
+    distance_table_free();
+}

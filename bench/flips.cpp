@@ -8,7 +8,9 @@
 //  - --only I plays change I of the seed's draw alone and prints its whole sanitizer report, if any.
 //  - Prints the seed, a line per change (its byte, the old and new value, and what became of it:
 //    played, refused with the load's code, the first line of a sanitizer report, a hang, or a crash
-//    by signal) and the totals. Exits 1 when any change ended in a report, a hang or a crash.
+//    by signal), the totals and the refusals by code. Exits 1 when any change ended in a report, a
+//    hang or a crash, else 0. The parent frees the model it loaded before it returns, so that the
+//    leak checker at its exit sees what the children leaked at most, never the parent's templates.
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
@@ -109,7 +111,7 @@ int main(int argc, char **argv) {
     Options o;
     if (!parse_args(argc, argv, &o)) {
         std::printf("usage: %s --save PATH [--seed S] [--flips N] [--days D] [--jobs J] [--hang-seconds S] "
-                    "[--store PATH]\n",
+                    "[--only I] [--store PATH]\n",
                     argv[0]);
         return 2;
     }
@@ -124,8 +126,13 @@ int main(int argc, char **argv) {
     }
     if (!bench_model_ready(o.store.c_str())) {
         std::printf("flips: the model did not load from %s\n", o.store.c_str());
+        bench_model_free();
         return 2;
     }
+    // Whatever way main returns from here, the model goes first (the children leave by _exit).
+    struct ModelFree {
+        ~ModelFree() { bench_model_free(); }
+    } model_free;
     std::printf("flips: seed %" PRIu64 ", %d changes of one byte to %s (%zu bytes), %d days each\n", o.seed, o.flips,
                 o.save.c_str(), save.size(), o.days);
     std::fflush(stdout);
@@ -141,6 +148,7 @@ int main(int argc, char **argv) {
     }
 
     int32_t played = 0, refused = 0, reports = 0, hangs = 0, crashes = 0;
+    std::map<int32_t, int32_t> refusals;   // the load's code -> how many changes it refused
     std::map<pid_t, int32_t> running;
     // The lines go out in the changes' order whatever order the processes end in.
     std::vector<std::string> lines(flips.size());
@@ -172,6 +180,7 @@ int main(int argc, char **argv) {
                                        : "crash (status " + std::to_string(WEXITSTATUS(status)) + ")";
         } else {
             (outcome == "played" ? played : refused) += 1;
+            if (outcome != "played") ++refusals[std::atoi(outcome.c_str() + outcome.find('(') + 1)];
             line = outcome;
         }
         char head[96];
@@ -185,7 +194,9 @@ int main(int argc, char **argv) {
     };
     for (int32_t i = 0; i < o.flips; ++i) {
         if (o.only >= 0 && i != o.only) {
-            lines[size_t(i)] = "-";
+            // A character, not "-": gcc 12 at -O3 takes the assignment of a literal here for an
+            // overlapping copy and warns (-Wrestrict), which it is not.
+            lines[size_t(i)].assign(1, '-');
             continue;
         }
         while (int32_t(running.size()) >= o.jobs) reap();
@@ -199,5 +210,13 @@ int main(int argc, char **argv) {
     while (!running.empty()) reap();
     std::printf("totals: %d changes: played %d, refused %d, sanitizer reports %d, hangs %d, crashes %d\n", o.flips,
                 played, refused, reports, hangs, crashes);
+    if (!refusals.empty()) {
+        std::string by_code;
+        for (const auto &[code, count] : refusals) {
+            if (!by_code.empty()) by_code += ", ";
+            by_code += std::to_string(code) + ": " + std::to_string(count);
+        }
+        std::printf("refused by code: %s\n", by_code.c_str());
+    }
     return reports + hangs + crashes > 0 ? 1 : 0;
 }

@@ -7,7 +7,7 @@ add_library(astrovane_fuzz_harness STATIC
   ${CMAKE_CURRENT_LIST_DIR}/harness_save.cpp
   ${CMAKE_CURRENT_LIST_DIR}/harness_world.cpp)
 target_include_directories(astrovane_fuzz_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_compile_options(astrovane_fuzz_harness PRIVATE -Wall -Wextra -Werror)
+target_compile_options(astrovane_fuzz_harness PRIVATE ${ASTROVANE_WARNINGS})
 # The generated store the harnesses take templates and seeds from ($ASTROVANE_STORE overrides it).
 set(ASTROVANE_FUZZ_STORE "${PROJECT_BINARY_DIR}/store.dat" CACHE FILEPATH "Generated store the fuzz harnesses read")
 target_compile_definitions(astrovane_fuzz_harness PRIVATE ASTROVANE_FUZZ_STORE="${ASTROVANE_FUZZ_STORE}")

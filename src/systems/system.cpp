@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdarg>
 #include <iterator>
 #include <cstdio>
 #include <mutex>
@@ -106,7 +107,24 @@ struct TypeTable {
     System           *templates[SYSTEM_TYPE_COUNT] = {};
     std::atomic<bool> loaded{false};   // set last by a load, with release
     std::mutex        lock;            // serialises loading and freeing
+    // The line logged for each type's last failed load: a failed load is tried again on every
+    // on-demand call (a new game asks dozens of times), and says so only when it fails anew or
+    // otherwise. Emptied when the type loads and when the table is freed.
+    std::string       failure[SYSTEM_TYPE_COUNT];
 };
+
+// Logs the type's failure unless its last load failed the same way.
+void log_failure_once(TypeTable &t, int32_t type, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void log_failure_once(TypeTable &t, int32_t type, const char *format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (t.failure[type] == line) return;
+    t.failure[type] = line;
+    log_write(LOG_GAME, LOG_ERROR, "%s", line);
+}
 
 TypeTable &table() {
     static TypeTable t;
@@ -163,26 +181,27 @@ Result system_types_load() {
         Buffer *file = nullptr;
         Result r = store_read_file(path.c_str(), 1, &file);
         if (r != RES_OK) {
-            log_write(LOG_GAME, LOG_ERROR, "Error loading system %i - params load \"%s\" failed with rval %i",
-                      int(type), path.c_str(), int(r));
+            log_failure_once(t, type, "Error loading system %i - params load \"%s\" failed with rval %i", int(type),
+                             path.c_str(), int(r));
             return r;
         }
         System *tmpl = system_alloc();
         if (!tmpl) {
             buffer_free(file);
-            log_write(LOG_GAME, LOG_ERROR, "Error loading system %i - out of memory", int(type));
+            log_failure_once(t, type, "Error loading system %i - out of memory", int(type));
             return RES_NO_MEMORY;
         }
         tmpl->type = type;
         r = system_read_params(tmpl, file);
         buffer_free(file);
         if (r != RES_OK) {
-            log_write(LOG_GAME, LOG_ERROR, "Error loading system %i - params read \"%s\" failed with rval %i",
-                      int(type), path.c_str(), int(r));
+            log_failure_once(t, type, "Error loading system %i - params read \"%s\" failed with rval %i", int(type),
+                             path.c_str(), int(r));
             system_free(tmpl);
             return r;
         }
         t.templates[type] = tmpl;
+        t.failure[type].clear();
     }
     t.loaded.store(true, std::memory_order_release);
     return RES_OK;
@@ -193,6 +212,7 @@ void system_types_free() {
     std::lock_guard<std::mutex> guard(t.lock);
     t.loaded.store(false, std::memory_order_release);
     free_templates(t);
+    for (std::string &line : t.failure) line.clear();
 }
 
 bool system_types_loaded() { return table().loaded.load(std::memory_order_acquire); }

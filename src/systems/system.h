@@ -210,7 +210,8 @@ using SystemTypeInitFn = void(SystemTypeOps *ops);
 
 // Loads the thirty types once: for each type in order, its init on a cleared record, then its
 // parameter file into a new template. Returns RES_OK at once when loaded, else RES_OK or the first
-// failure (logged), after which the types stay not loaded.
+// failure, after which the types stay not loaded. The failure is logged once: a later load (the
+// on-demand lookups try again) that fails the same way says nothing.
 Result system_types_load();
 void   system_types_free();                    // frees the templates; loaded no more
 bool   system_types_loaded();

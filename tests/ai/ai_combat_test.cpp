@@ -122,7 +122,8 @@ protected:
         line += "|";
         if (ai->flags & AI_FLAG_PLAN_RUNNING) {
             line += " score " + std::to_string(ai->plan[AI_OPT_SCORE]) + " option " + std::to_string(ai->plan[AI_OPT_INDEX]);
-            for (int32_t s = 0; s < ai->plan[AI_OPT_STEPS]; ++s) line += " " + std::to_string(ai->plan[AI_OPT_CODE + s]);
+            // Appended, not " " + text: gcc 12 at -O3 warns falsely (-Wrestrict) on "literal" + a string.
+            for (int32_t s = 0; s < ai->plan[AI_OPT_STEPS]; ++s) line.append(" ").append(std::to_string(ai->plan[AI_OPT_CODE + s]));
         }
         ai_act_ship(red, actor);
         line += " at " + std::to_string(actor->x) + "," + std::to_string(actor->y);
@@ -432,7 +433,9 @@ TEST_F(Battle, AHemmedInShipPlansTheSameOptionsWithTheSameDraws) {
         trace += task ? std::to_string(task->type) + "/" + std::to_string(task->subtype) : "-";
         if (ai->flags & AI_FLAG_PLAN_RUNNING) {
             trace += " score " + std::to_string(ai->plan[AI_OPT_SCORE]) + " option " + std::to_string(ai->plan[AI_OPT_INDEX]);
-            for (int32_t s = 0; s < ai->plan[AI_OPT_STEPS]; ++s) trace += " " + std::to_string(ai->plan[AI_OPT_CODE + s]);
+            // Appended, not " " + text: gcc 12 at -O3 warns falsely (-Wrestrict) on "literal" + a string.
+            for (int32_t s = 0; s < ai->plan[AI_OPT_STEPS]; ++s)
+                trace.append(" ").append(std::to_string(ai->plan[AI_OPT_CODE + s]));
         }
         ai_act_ship(red, a);
         trace += " at " + std::to_string(a->x) + "," + std::to_string(a->y) + " heading " + std::to_string(a->heading) + "\n";

@@ -90,7 +90,8 @@ protected:
             ASSERT_NE(engine, nullptr);
             const Result r = ship_set_crit_system(s, i, engine);
             if (r == RES_OK) return;
-            tried += " " + std::to_string(s->crits[i].mount_type) + ":" + std::to_string(r);
+            // Appended, not " " + text: gcc 12 at -O3 warns falsely (-Wrestrict) on "literal" + a string.
+            tried.append(" ").append(std::to_string(s->crits[i].mount_type)).append(":").append(std::to_string(r));
             system_free(engine);
         }
         FAIL() << "no mount takes an engine:" << tried;

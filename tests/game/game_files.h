@@ -60,6 +60,12 @@ struct Bytes {
     }
     Bytes &i32(int32_t x) { return u32(uint32_t(x)); }
     Bytes &u64(uint64_t x) { return u32(uint32_t(x >> 32)).u32(uint32_t(x)); }
+    // Another's bytes after these, one at a time: gcc 12 at -O3 takes a range insert just after
+    // u32's growth for a copy into nothing and warns (-Wstringop-overflow), which it is not.
+    Bytes &bytes(const Bytes &o) {
+        for (uint8_t b : o.v) v.push_back(b);
+        return *this;
+    }
     Bytes &str(const std::string &s) {
         u32(uint32_t(s.size()));
         v.insert(v.end(), s.begin(), s.end());

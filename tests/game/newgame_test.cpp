@@ -266,7 +266,9 @@ TEST_F(NewGame, EveryPeopledWorldStartsWithAsManyPeopleAsAHomeStarbasesCrew) {
             std::string line = s->label + " " + std::to_string(s->x) + "," + std::to_string(s->y);
             for (Site *site : s->sites.items) {
                 if (!site) break;
-                line += " " + std::to_string(site->subtype) + "@" + std::to_string(site->x) + "," + std::to_string(site->y);
+                // Appended, not " " + text: gcc 12 at -O3 warns falsely (-Wrestrict) on "literal" + a string.
+                line.append(" ").append(std::to_string(site->subtype)).append("@").append(std::to_string(site->x))
+                    .append(",").append(std::to_string(site->y));
                 if (site->params.template_flags & SITE_TF_POPULATION) {
                     ++peopled;
                     EXPECT_EQ(site_get_population(site), c.people) << "site #" << site->id << " in " << s->label;
@@ -322,7 +324,9 @@ TEST_F(HomeIntake, TheFirstDaysOfficersAndShipCarryTodaysRecords) {
         if (alert->target_player_id != human->id || alert->text.find("was hired") == std::string::npos) continue;
         ++hires;
         EXPECT_EQ(alert->text.find("(deep space)"), std::string::npos) << alert->text;
-        EXPECT_NE(alert->text.find("(" + std::string(object_get_name(home)) + " sector)"), std::string::npos) << alert->text;
+        // Appended: gcc 12 at -O3 warns falsely (-Wrestrict) on "literal" + a string.
+        EXPECT_NE(alert->text.find(std::string("(").append(object_get_name(home)).append(" sector)")), std::string::npos)
+            << alert->text;
     }
     EXPECT_EQ(hires, 2) << "the first ship's commander and the starbase's";
     int ships = 0;

@@ -130,7 +130,7 @@ protected:
         Bytes shipped;
         shipped.u32(2);
         const Bytes first = sample_bytes(1, "Shipped human");
-        shipped.v.insert(shipped.v.end(), first.v.begin(), first.v.end());
+        shipped.bytes(first);
         const Bytes second = sample_bytes(6, "Shipped corp");
         shipped.v.insert(shipped.v.end(), second.v.begin(), second.v.end());
         use_test_store(save.root() + "/store.dat", {{"player/params.dat", shipped.v}});
@@ -170,7 +170,7 @@ TEST_F(RecordsFile, LoadReadsTheSaveFolderFileAndLeavesTheSlotsAlone) {
     Bytes file;
     file.u32(1);
     const Bytes one = sample_bytes(42, "Mine");
-    file.v.insert(file.v.end(), one.v.begin(), one.v.end());
+    file.bytes(one);
     write_records(file.v);
     game->slot_record_ids[0] = 42;
     ASSERT_EQ(records_load(game), RES_OK);
@@ -200,7 +200,7 @@ TEST_F(RecordsFile, AnUnreadableFileIsKeptAsideAndTheShippedRecordsStandIn) {
     Bytes file;
     file.u32(2);
     const Bytes one = sample_bytes(42, "Mine");
-    file.v.insert(file.v.end(), one.v.begin(), one.v.end());
+    file.bytes(one);
     file.v.insert(file.v.end(), one.v.begin(), one.v.begin() + 20);   // the second entry is cut
     write_records(file.v);
     EXPECT_EQ(records_load(game), RES_SHORT_BUFFER);

@@ -364,7 +364,11 @@ TEST_F(StoreDamage, BodiesInAnotherOrderSharedBodiesAndEmptyBodiesStillOpen) {
         for (int shift = 24; shift >= 0; shift -= 8) f->push_back(uint8_t(v >> shift));
     };
     auto hand_made = [&](const std::vector<std::tuple<const char *, uint32_t, uint32_t>> &table, const std::string &bodies) {
-        std::vector<uint8_t> f(STORE_MAGIC, STORE_MAGIC + STORE_MAGIC_SIZE);
+        // Room made first: gcc 12 at -O3 takes the growth of a vector made from the magic for a read
+        // past the magic (-Warray-bounds), which it is not.
+        std::vector<uint8_t> f;
+        f.reserve(STORE_MAGIC_SIZE + STORE_BUILD_ID_SIZE + 4);
+        f.insert(f.end(), STORE_MAGIC, STORE_MAGIC + STORE_MAGIC_SIZE);
         f.insert(f.end(), STORE_BUILD_ID, STORE_BUILD_ID + STORE_BUILD_ID_SIZE);
         put(&f, uint32_t(table.size()));
         for (const auto &[name, offset, size] : table) {

@@ -108,7 +108,9 @@ TEST_F(SystemParams, AFileCutShortAnywhereIsShortAndLeavesTheTemplateAsItWas) {
 TEST_F(SystemParams, AHostileStringLengthIsRefused) {
     std::vector<uint8_t> bytes;
     put_i32(&bytes, 0x7FFFFFF0);   // a name of 2 GiB in a file of a few bytes
-    bytes.insert(bytes.end(), {'a', 'b', 'c'});
+    // One at a time: gcc 12 at -O3 takes a range insert just after put_i32's growth for a copy into
+    // nothing (-Wstringop-overflow), which it is not.
+    for (char c : {'a', 'b', 'c'}) bytes.push_back(uint8_t(c));
     load(bytes);
     EXPECT_EQ(system_read_params(&tmpl, &buf), RES_SHORT_BUFFER);
     bytes.clear();

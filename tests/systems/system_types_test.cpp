@@ -81,6 +81,38 @@ TEST_F(SystemTypesLoad, ALaterLoadOverAMendedStoreStartsAgain) {
     EXPECT_EQ(system_live_count(), live_before + 30);
 }
 
+// The lookups load on demand, so a store with one bad file is read again at every lookup: each try
+// fails as quietly as the factories' load groups do, after the one line of the first.
+TEST_F(SystemTypesLoad, AFailureIsNamedOnceHoweverOftenTheLookupsTryAgain) {
+    use_type_store(dir, [](int type, std::vector<uint8_t> *) { return type != 0; });
+    LogFileCatcher log(dir);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(system_subtype_count(0), 0);
+        EXPECT_EQ(system_type_load_a(3, 0), 0);
+    }
+    EXPECT_EQ(system_types_load(), RES_OPEN_FAILED) << "still tried, still failing";
+    const LogLines lines(log.text());
+    EXPECT_EQ(lines.naming("[ERROR]"), 1) << log.text();
+    EXPECT_EQ(lines.naming("Error loading system 0 - params load \"system/000/dat/params.dat\" failed with rval -6"), 1);
+
+    // Failing otherwise is news; so is the same failure after the types loaded, or after a free.
+    use_type_store(dir, [](int type, std::vector<uint8_t> *bytes) {
+        if (type == 0) bytes->resize(3);
+        return true;
+    });
+    EXPECT_EQ(system_types_load(), RES_SHORT_BUFFER);
+    EXPECT_EQ(system_types_load(), RES_SHORT_BUFFER);
+    EXPECT_EQ(LogLines(log.text()).naming("Error loading system 0 - params read"), 1) << log.text();
+    use_type_store(dir);
+    ASSERT_EQ(system_types_load(), RES_OK);
+    system_types_free();
+    use_type_store(dir, [](int type, std::vector<uint8_t> *) { return type != 0; });
+    EXPECT_EQ(system_types_load(), RES_OPEN_FAILED);
+    system_types_free();
+    EXPECT_EQ(system_types_load(), RES_OPEN_FAILED);
+    EXPECT_EQ(LogLines(log.text()).naming("params load \"system/000/dat/params.dat\""), 3) << log.text();
+}
+
 TEST_F(SystemTypesLoad, TheDescriptionIsTheWholeFile) {
     use_type_store(dir);
     std::string text = "old";

@@ -143,7 +143,9 @@ protected:
 };
 
 TEST_F(SystemContentFolder, NeedsEachTypeExactlyOnce) {
-    for (int type = 0; type < SYSTEM_TYPE_COUNT; ++type) write("t" + std::to_string(100 + type) + ".txt", source(type));
+    // Appended: gcc 12 at -O3 warns falsely (-Wrestrict) on "literal" + a string.
+    for (int type = 0; type < SYSTEM_TYPE_COUNT; ++type)
+        write(std::string("t").append(std::to_string(100 + type)).append(".txt"), source(type));
     write("notes.md", "not a source");
     std::vector<SystemSource> out;
     std::string error;

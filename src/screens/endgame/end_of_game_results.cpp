@@ -321,8 +321,10 @@ void endgame_show_scores() {
         if (name) game_add_control(game, x, NAMES_Y, 0, 1, name);
         if (Control *icon = image_control_create(kind_image(p)))
             game_add_control(game, x + (name_w - icon->w) / 2, NAMES_Y + name_h + ICON_BELOW_NAME, 0, 1, icon);
+        // "$" appended to, not "$" + text: gcc 12 at -O3 takes operator+(const char *, string &&) for
+        // an overlapping copy and warns (-Wrestrict) where there is none.
         const std::string values[SCORE_ROW_COUNT] = {
-            "$" + std::to_string(p->credits_earned),       std::to_string(p->crew_trained),
+            std::string("$").append(std::to_string(p->credits_earned)), std::to_string(p->crew_trained),
             std::to_string(p->ships_built),                std::to_string(p->starbases_built),
             std::to_string(p->enemy_ships_destroyed),      std::to_string(p->enemy_mass_destroyed),
             std::to_string(p->enemy_starbases_destroyed),  std::to_string(p->total_score)};

@@ -252,7 +252,8 @@ Control *value_rows(int32_t tech, const TechInfo &info, const Player *player) {
     const bool rated = player && player->totals.research_rate >= 1;
     if (active) add_row(rows, IMAGE_RESEARCH, 1, "Progress", number(player->research_points[tech] / TECH_POINTS_PER_UNIT));
     add_row(rows, IMAGE_RESEARCH, 1, "Research Cost", number(info.cost / TECH_POINTS_PER_UNIT));
-    add_row(rows, IMAGE_CREDITS, 1, "Materials Cost", "$" + number(info.credits));
+    // Appended to "$": gcc 12 at -O3 warns falsely (-Wrestrict) on "$" + a string.
+    add_row(rows, IMAGE_CREDITS, 1, "Materials Cost", std::string("$").append(number(info.credits)));
     if (player && !active && player_is_tech_available(player, tech) && rated)
         add_row(rows, IMAGE_CLOCK, 1, "ETA", days_text(player_research_days_left(player, tech)));
     if (active) {

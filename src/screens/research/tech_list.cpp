@@ -237,7 +237,9 @@ Control *tech_list_row_build(Control *list, Player *player, int32_t tech) {
         Control *rf = add_label(row, right_of(ri) + PAIR_GAP, y, TECH_ROW_ID_RESEARCH_COST, FIGURE,
                                 number(player_research_cost_display(tech)));
         Control *ci = add_image(row, right_of(rf) + PAIR_GAP, y, TECH_ROW_ID_CREDITS_ICON, IMAGE_CREDITS, 1);
-        add_label(row, right_of(ci) + PAIR_GAP, y, TECH_ROW_ID_CREDITS_COST, FIGURE, "$" + number(info->credits));
+        // Appended to "$": gcc 12 at -O3 warns falsely (-Wrestrict) on "$" + a string.
+        add_label(row, right_of(ci) + PAIR_GAP, y, TECH_ROW_ID_CREDITS_COST, FIGURE,
+                  std::string("$").append(number(info->credits)));
         break;
     }
     case RowLook::none: break;

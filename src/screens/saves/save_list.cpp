@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/colour_fade.h"
 #include "platform/image_ids.h"
@@ -17,6 +18,7 @@
 #include "ui/panel.h"
 #include "ui/scroll.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 
 namespace {
 
@@ -26,6 +28,28 @@ constexpr int ICON_SECTORS  = 121;
 constexpr int TEXT_RIGHT     = 382;
 constexpr int FADE_MS        = 200;
 constexpr int DIALOG_LAYER   = 2;
+constexpr int COLUMN_GAP     = 8;    // between two texts of a line, and before the delete button
+constexpr const char *CUT_MARK = "...";
+
+// A row's texts each keep to their own place (a player's name and title run to 511 bytes, the
+// date to 63): the text whole when it fits `width` pixels in `font`, else its longest beginning
+// that fits with CUT_MARK after it.
+std::string cut_to_width(int font, const std::string &text, int width) {
+    const auto fits = [&](const std::string &t) { return ui_text_width(font, t.c_str()) <= width; };
+    if (fits(text)) return text;
+    size_t lo = 0, hi = text.size();   // the longest beginning known to fit, and the longest to try
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(text.substr(0, mid) + CUT_MARK)) lo = mid;
+        else hi = mid - 1;
+    }
+    return text.substr(0, lo) + CUT_MARK;
+}
+
+// A label of the text cut to `width`.
+Control *cut_label(int font, int r, int g, int b, const std::string &text, int width) {
+    return text_label_create_plain(font, r, g, b, cut_to_width(font, text, width).c_str());
+}
 
 // Right-aligns a new child so that it ends at `right`; returns its left edge.
 int add_right(Control *row, Control *c, int right, int y, int id) {
@@ -39,10 +63,23 @@ Control *file_title(Control *row, const SaveListIds &ids) {
     return panel_find_child(panel_find_child(row, ids.title_panel), ids.title);
 }
 
-void set_row_plain(Control *row, const SaveListIds &ids) {
+// The file row's title cut, in the font and at the place it has now, to end before `right` (in the
+// title panel's frame). `full` is the header's title.
+void fit_title(Control *title, const std::string &full, int right) {
+    const TextLabel *t = text_label_of(title);
+    if (!t) return;
+    text_label_set_text(title, cut_to_width(t->font, full, right - title->x).c_str());
+    text_label_measure(title);
+}
+
+// The title's right end on a plain row: the end of its panel, less a margin.
+int plain_title_right(const Control *title_panel) { return title_panel->w - 4; }
+
+void set_row_plain(Control *row, const SaveListIds &ids, const SaveHeader *header) {
     if (Control *title = file_title(row, ids)) {
         text_label_set_font(title, 2);
         control_set_position(title, 0, title->y);
+        if (header) fit_title(title, header->title, plain_title_right(title->owner));
     } else if (Control *label = panel_find_child(row, ids.title)) {
         text_label_set_font(label, 2);
     }
@@ -190,11 +227,15 @@ Control *save_list_row_build(const SaveHeader &header, const SaveListIds &ids) {
     int title_h = 0;
     if (Control *sub = panel_create_empty()) {
         panel_set_border(sub, false);
-        if (Control *title = text_label_create_plain(2, 230, 230, 230, header.title.c_str()))
+        const int sub_w = SAVE_ROW_WIDTH - text_x;
+        if (Control *title = text_label_create_plain(2, 230, 230, 230, header.title.c_str())) {
             panel_add_child(sub, 0, 4, ids.title, 1, title);
+            control_set_size(sub, sub_w, 1);
+            fit_title(title, header.title, plain_title_right(sub));
+        }
         int w = 0, h = 0;
         panel_layout(sub, &w, &h);
-        control_set_size(sub, SAVE_ROW_WIDTH - text_x, h + 4);
+        control_set_size(sub, sub_w, h + 4);
         panel_add_child(row, text_x, 4, ids.title_panel, 1, sub);
         title_h = sub->h;
     }
@@ -208,15 +249,18 @@ Control *save_list_row_build(const SaveHeader &header, const SaveListIds &ids) {
         control_set_size(row, SAVE_ROW_WIDTH, h + 4);
         return row;
     }
-    int line_h = 0;
+    // The second line: the time of saving at the left, the player's name in what is left of it up to
+    // the right edge; the third: the game's date, from the left edge of the texts to the right one.
+    int line_h = 0, name_left = text_x;
     if (Control *time = text_label_create_plain(2, 120, 140, 120, save_time_text(header).c_str())) {
         panel_add_child(row, text_x, time_y, ids.time, 1, time);
         line_h = time->h;
+        name_left = text_x + time->w + COLUMN_GAP;
     }
-    Control *name = text_label_create_plain(2, header.red, header.green, header.blue, header.player_name.c_str());
+    Control *name = cut_label(2, header.red, header.green, header.blue, header.player_name, TEXT_RIGHT - name_left);
     add_right(row, name, TEXT_RIGHT, time_y, ids.name);
     const int date_y = time_y + (name ? name->h : line_h) + 4;
-    Control *date = text_label_create_plain(2, 230, 230, 0, header.date_text.c_str());
+    Control *date = cut_label(2, 230, 230, 0, header.date_text, TEXT_RIGHT - text_x);
     add_right(row, date, TEXT_RIGHT, date_y, ids.date);
     const int line_y = date_y + (date ? date->h : line_h) + 4;
 
@@ -290,7 +334,7 @@ void save_list_show_selection(SaveList *list, const SaveListIds &ids, Control *s
         Control *row = r.control;
         control_set_enabled(row, true);
         if (row != selected) {
-            set_row_plain(row, ids);
+            set_row_plain(row, ids, save_list_header(list, r.index));
             continue;
         }
         if (Control *icon = panel_find_child(row, ids.icon); icon && image_type_frame_count(IMAGE_SAVE_ROW) > 1)
@@ -302,10 +346,15 @@ void save_list_show_selection(SaveList *list, const SaveListIds &ids, Control *s
         } else if (Control *label = panel_find_child(row, ids.title)) {
             text_label_set_font(label, 1);
         }
+        Control *del = nullptr;
         if (file_row) {
-            if (Control *del = image_button_create_plain(IMAGE_DELETE, save_list_on_delete, 0, list->screen))
-                panel_add_child(row, row->w - del->w - 3, 3, ids.delete_button, 0, del);
+            del = image_button_create_plain(IMAGE_DELETE, save_list_on_delete, 0, list->screen);
+            if (del) panel_add_child(row, row->w - del->w - 3, 3, ids.delete_button, 0, del);
         }
+        // The selected title's larger font, up to the delete button.
+        if (Control *title = file_title(row, ids); title && save_list_header(list, r.index))
+            fit_title(title, save_list_header(list, r.index)->title,
+                      del ? del->x - COLUMN_GAP - title->owner->x : plain_title_right(title->owner));
         panel_set_border_hover(row, 200, 200, 48, 200, 200, 48, 0);
         panel_set_background_hover(row, 0, 48, 0, 0, 48, 0, 0);
         colour_fade_to(panel_border_colour(row), 200, 200, 48, FADE_MS, 0);

@@ -45,6 +45,33 @@ protected:
         click(row(i));
         frames(12);
     }
+
+    // A save's header strings, in file order.
+    enum HeaderString { DATE, NAME, TITLE };
+    static std::vector<uint8_t> file_bytes(const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The save's bytes with one header string replaced by `text` under the length word `length`.
+    static std::vector<uint8_t> replace(const std::vector<uint8_t> &b, int which, const std::string &text,
+                                        uint32_t length) {
+        auto be32 = [&b](size_t at) {
+            return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+        };
+        // Where the string sits: its length word's offset and its bytes with the word.
+        size_t at = sizeof SAVE_MAGIC + 7 * 4;
+        for (int i = 0; i < which; ++i) at += 4 + be32(at) + (i == 1 ? 3 * 4 : 0);
+        const size_t n = 4 + be32(at);
+        std::vector<uint8_t> out(b.begin(), b.begin() + long(at));
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(length >> shift));
+        out.insert(out.end(), text.begin(), text.end());
+        out.insert(out.end(), b.begin() + long(at + n), b.end());
+        return out;
+    }
+    void write_file(const char *name, const std::vector<uint8_t> &bytes) {
+        std::ofstream out(saves->file(name), std::ios::binary);
+        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
 };
 LoadScreen *LoadScreen::current = nullptr;
 
@@ -124,30 +151,7 @@ TEST_F(LoadScreen, ADamagedSaveIsADamagedRowThatCanBeDeletedButNotLoaded) {
 // million bytes; one a byte past what the file reader ever took) or hold control bytes, made from a
 // good save's bytes: each is a damaged row, and what the list holds of them is their file names.
 TEST_F(LoadScreen, SavesWithHeaderStringsTheGameNeverWritesAreDamagedRowsHoldingNoneOfThem) {
-    const std::string good = write_save("000.sav", "Good", 200);
-    std::vector<uint8_t> g;
-    {
-        std::ifstream in(good, std::ios::binary);
-        g.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    auto be32 = [](const std::vector<uint8_t> &b, size_t at) {
-        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
-    };
-    // Where the date, name and title strings sit (offset of the length word, bytes with it).
-    auto field = [&](const std::vector<uint8_t> &b, int which) {
-        size_t at = sizeof SAVE_MAGIC + 7 * 4;
-        for (int i = 0; i < which; ++i) at += 4 + be32(b, at) + (i == 1 ? 3 * 4 : 0);
-        return std::pair<size_t, size_t>{at, 4 + be32(b, at)};
-    };
-    auto replace = [&](std::vector<uint8_t> b, int which, const std::string &text, uint32_t length) {
-        const auto [at, n] = field(b, which);
-        std::vector<uint8_t> out(b.begin(), b.begin() + long(at));
-        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(length >> shift));
-        out.insert(out.end(), text.begin(), text.end());
-        out.insert(out.end(), b.begin() + long(at + n), b.end());
-        return out;
-    };
-    enum { DATE, NAME, TITLE };
+    const std::vector<uint8_t> g = file_bytes(write_save("000.sav", "Good", 200));
     std::string noise(2000000, '\0');
     const char pool[] = {0, 7, 10, 13, 27, char(0x80), char(0xc3), char(0xa9), char(0xff), char(0xe5), char(0x90)};
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = pool[(i * 7919u) % sizeof pool];
@@ -161,10 +165,7 @@ TEST_F(LoadScreen, SavesWithHeaderStringsTheGameNeverWritesAreDamagedRowsHolding
         {"023.sav", replace(g, NAME, past_limit, uint32_t(past_limit.size()))},
         {"024.sav", replace(g, DATE, std::string(2000000, '9'), 2000000)},
     };
-    for (const auto &[name, bytes] : files) {
-        std::ofstream out(saves->file(name), std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    for (const auto &[name, bytes] : files) write_file(name, bytes);
     build();
     ASSERT_EQ(state()->list.rows.size(), 6u);
     EXPECT_EQ(title(0), "Good");
@@ -190,6 +191,94 @@ TEST_F(LoadScreen, SavesWithHeaderStringsTheGameNeverWritesAreDamagedRowsHolding
     EXPECT_EQ(held, good_header->title.size() + good_header->player_name.size() + good_header->date_text.size() +
                         5 * std::string("020.sav").size())
         << "the list holds the good save's strings and five file names";
+}
+
+// A row's boxes: each label and picture of the row, the title's in the row's frame.
+struct Box {
+    int id, x, y, w, h;
+    std::string text;
+};
+std::vector<Box> row_boxes(Control *row) {
+    std::vector<Box> boxes;
+    for (Control *c : panel_of(row)->children.items) {
+        if (!c) break;
+        if (c->flags & CTRL_REMOVED) continue;
+        if (const Panel *sub = panel_of(c)) {   // the title's panel
+            for (Control *t : sub->children.items)
+                if (t && !(t->flags & CTRL_REMOVED)) boxes.push_back({t->id, c->x + t->x, c->y + t->y, t->w, t->h, label_text(t)});
+            continue;
+        }
+        boxes.push_back({c->id, c->x, c->y, c->w, c->h, label_text(c)});
+    }
+    return boxes;
+}
+
+// Every box inside the row, and no two boxes over each other.
+::testing::AssertionResult apart_and_inside(Control *row) {
+    const std::vector<Box> boxes = row_boxes(row);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Box &a = boxes[i];
+        if (a.x < 0 || a.y < 0 || a.x + a.w > row->w || a.y + a.h > row->h)
+            return ::testing::AssertionFailure() << "#" << a.id << " \"" << a.text << "\" at " << a.x << "," << a.y << " "
+                                                 << a.w << "x" << a.h << " leaves the row of " << row->w << "x" << row->h;
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &b = boxes[j];
+            if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h)
+                return ::testing::AssertionFailure() << "#" << a.id << " \"" << a.text << "\" (" << a.x << ".." << a.x + a.w
+                                                     << ") is over #" << b.id << " \"" << b.text << "\" (" << b.x << ".."
+                                                     << b.x + b.w << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Header strings at the longest the reader takes (a 511-byte name and title, a 63-byte date) each
+// keep to their place on the row, cut with "..." where they do not fit, plain and selected alike;
+// what fits is shown whole. Review pictures: screens/saves/load_list_long_strings*.png.
+TEST_F(LoadScreen, HeaderStringsAtTheirLimitsAreEachCutToTheirPlaceOnTheRow) {
+    const std::vector<uint8_t> g = file_bytes(write_save("000.sav", "Short and whole", 200));
+    const std::string long_name(SAVE_NAME_MAX, 'W'), long_title(SAVE_TITLE_MAX, 'W'), long_date(SAVE_DATE_TEXT_MAX, '9');
+    write_file("001.sav", replace(replace(replace(g, DATE, long_date, uint32_t(long_date.size())), NAME, long_name,
+                                          uint32_t(long_name.size())),
+                                  TITLE, long_title, uint32_t(long_title.size())));
+    build();
+    ASSERT_EQ(state()->list.rows.size(), 2u);
+    ASSERT_FALSE(state()->list.headers->items[0]->damaged) << "a save at the limits reads";
+    EXPECT_EQ(state()->list.headers->items[0]->player_name, long_name);
+    const auto text_of = [&](size_t i, int id) { return label_text(panel_find_child(row(i), id)); };
+    const auto cut_of = [](const std::string &shown, const std::string &full) {
+        return shown.size() > 3 && shown.size() < full.size() && shown.substr(shown.size() - 3) == "..." &&
+               full.compare(0, shown.size() - 3, shown, 0, shown.size() - 3) == 0;
+    };
+
+    EXPECT_TRUE(cut_of(title(0), long_title)) << title(0);
+    EXPECT_TRUE(cut_of(text_of(0, LOAD_ROW_NAME_ID), long_name)) << text_of(0, LOAD_ROW_NAME_ID);
+    EXPECT_TRUE(cut_of(text_of(0, LOAD_ROW_DATE_ID), long_date)) << text_of(0, LOAD_ROW_DATE_ID);
+    EXPECT_TRUE(apart_and_inside(row(0)));
+    Control *title_panel = panel_find_child(row(0), 100011);
+    Control *title_label = panel_find_child(title_panel, LOAD_ROW_TITLE_ID);
+    EXPECT_LE(title_label->x + title_label->w, title_panel->w);
+    // The short save shows all of its own.
+    const SaveHeader *whole = state()->list.headers->items[1];
+    EXPECT_EQ(title(1), "Short and whole");
+    EXPECT_EQ(text_of(1, LOAD_ROW_NAME_ID), whole->player_name);
+    EXPECT_EQ(text_of(1, LOAD_ROW_DATE_ID), whole->date_text);
+    EXPECT_TRUE(apart_and_inside(row(1)));
+    frames(10);
+    save_screen_png("saves/load_list_long_strings.png");
+
+    // Selected, the title takes the larger font and stops short of the delete button; the other
+    // row goes back to its plain cut.
+    choose(0);
+    ASSERT_NE(panel_find_child(row(0), LOAD_ROW_DELETE_ID), nullptr);
+    EXPECT_TRUE(cut_of(title(0), long_title)) << title(0);
+    EXPECT_TRUE(apart_and_inside(row(0)));
+    save_screen_png("saves/load_list_long_strings_selected.png");
+    choose(1);
+    EXPECT_TRUE(cut_of(title(0), long_title)) << title(0);
+    EXPECT_TRUE(apart_and_inside(row(0)));
+    EXPECT_EQ(title(1), "Short and whole");
+    EXPECT_TRUE(apart_and_inside(row(1)));
 }
 
 TEST_F(LoadScreen, YesLoadRecordsThePendingLoadOfTheChosenRowAndCallsTheOwner) {

@@ -10,10 +10,18 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../../game/headless_fixture.h"
+#include "assetgen/output.h"
+#include "platform/draw.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "test_support.h"
+#include "ui/game_controls.h"
 #include "game/headless.h"
 #include "platform/random.h"
 #include "platform/colour_fade.h"
@@ -93,6 +101,36 @@ protected:
         struct utimbuf times = {time(nullptr) - age, time(nullptr) - age};
         ::utime(path.c_str(), &times);
         return path;
+    }
+
+    // The game's controls drawn once into a frame of the game's size, kept as a PNG under
+    // test-output/screens/ for a person to look at.
+    void save_screen_png(const std::string &name) {
+        ASSERT_EQ(gfx_select_primitives(4), RES_OK);
+        ASSERT_EQ(font_select_glyph_blit(4), RES_OK);
+        Graphics *graphics = gfx_get();
+        ASSERT_NE(graphics, nullptr);
+        SDL_Surface *frame = gfx_create_surface32(GFX_WIDTH, GFX_HEIGHT);
+        ASSERT_NE(frame, nullptr);
+        gfx_screen_attach(frame);
+        gfx_queue_lock(graphics);
+        gfx_queue_clear(graphics);
+        game_draw_controls(game, graphics, 1);
+        gfx_queue_unlock(graphics);
+        EXPECT_EQ(gfx_replay_frame(graphics, frame), RES_OK);
+        std::vector<uint8_t> rgb;
+        for (int y = 0; y < GFX_HEIGHT; ++y)
+            for (int x = 0; x < GFX_WIDTH; ++x) {
+                const uint8_t *p = static_cast<const uint8_t *>(frame->pixels) + y * frame->pitch + x * 4;
+                rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+            }
+        gfx_screen_attach(nullptr);
+        SDL_FreeSurface(frame);
+        std::vector<uint8_t> png;
+        ASSERT_EQ(png_encode(rgb.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
+        const std::filesystem::path path = std::filesystem::path(test_output_dir() + "/screens") / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(png.data()), std::streamsize(png.size()));
     }
 
     static bool exists(const std::string &path) {

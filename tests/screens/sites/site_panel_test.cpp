@@ -323,7 +323,9 @@ TEST_F(SitePanel, ResourceFiguresRoundAtBothEndsAndLeaveOutAnEmptyBody) {
             if (v && text_of(l) == "Mass remaining") highlighted = text_label_colour(v)->r > text_label_colour(v)->g;
         });
         EXPECT_EQ(highlighted, c.highlighted) << c.left << "/" << c.total;
-        EXPECT_EQ(stat(panel, "Projected yield"), "$" + std::to_string(site_resource_ratio(body, body->harvest_divisor)));
+        // Appended: gcc 12 at -O3 warns falsely (-Wrestrict) on "literal" + a string.
+        EXPECT_EQ(stat(panel, "Projected yield"),
+                  std::string("$").append(std::to_string(site_resource_ratio(body, body->harvest_divisor))));
     }
     body->resources_left = 0;
     body->resources_max = 0;
