@@ -282,6 +282,8 @@ bool galaxy_course_splits(const Fleet *fleet);
 Control *galaxy_object_panel_open(int32_t id);
 void     galaxy_object_panels_close();
 Control *galaxy_object_panel_find(int32_t id);
+// The object panel of the id, also while a pick hides the panels; nullptr when none.
+Control *galaxy_object_panel_find_any(int32_t id);
 Control *galaxy_object_panel_bottom();
 Control *galaxy_object_panel_top();
 bool     galaxy_object_panel_is_open(int32_t id);

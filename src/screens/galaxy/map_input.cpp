@@ -280,8 +280,9 @@ void open_hovered(GameObject *hovered) {
 
 }  // namespace
 
+// Asked while the pick hides the panels too: the hover's figures count from the fleet that goes.
 bool galaxy_course_splits(const Fleet *fleet) {
-    Control *list = fleet_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_FLEET));
+    Control *list = fleet_panel_ship_list(galaxy_object_panel_find_any(GALAXY_PANEL_FLEET));
     const int32_t picked = list ? ship_list_count_selected(list) : -1;
     return picked > 0 && picked < fleet_ship_count(fleet);
 }

@@ -290,6 +290,8 @@ Control *galaxy_object_panel_find(int32_t id) {
     return found;
 }
 
+Control *galaxy_object_panel_find_any(int32_t id) { return object_panel_of(id); }
+
 Control *galaxy_object_panel_bottom() {
     const GalaxyScreen *s = galaxy_screen();
     return s->panel_top < 0 ? nullptr : galaxy_object_panel_find(s->panel_stack[0]);

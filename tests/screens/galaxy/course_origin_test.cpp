@@ -13,6 +13,7 @@
 #include "game/save.h"
 #include "platform/files.h"
 #include "screens/galaxy/fleet_panel.h"
+#include "world/fleet.h"
 #include "screens/galaxy/sector_panel.h"
 #include "screens/ships/ship_details.h"
 #include "ui/line_group.h"
@@ -29,7 +30,6 @@ using galaxy_test::readers::text_of;
 
 constexpr int PICTURE_TYPES = 213;   // every picture type, as the program's loading screen loads them
 constexpr int PROMPT_BAR = 400044, PROMPT_TEXT = 400007;
-constexpr int COURSE_ROOM = 40;      // the pixels a course spends leaving and arriving
 constexpr int ICON_ROOM = 20;        // ships leaving a sector start from where their fleet icon stands
 
 Control *kid(Control *panel, int id) { return panel ? panel_find_child(panel, id) : nullptr; }
@@ -171,16 +171,21 @@ protected:
 
     // The figures the hover shows over the destination while the pick runs, checked against the
     // hop from `origin` at the speed of the ships that go: the line starts at the origin, the
-    // distance is the hop's less what leaving and arriving take, the ETA that distance at that speed.
-    void expect_course_figures(const GameObject *origin, const GameObject *destination, int32_t speed, int room) {
+    // distance is the hop's less what leaving (a departure step, for ships that leave a sector or
+    // split off their fleet) and arriving (the destination's reach) take, the ETA that distance at
+    // that speed.
+    void expect_course_figures(const GameObject *origin, const GameObject *destination, int32_t speed, int room,
+                               bool departure_step, int *shown_out = nullptr) {
         hover_on(destination);
         Control *hover = screen()->hover_panel;
         ASSERT_TRUE(hover && control_is_shown(hover)) << "the hover shows the hop";
         const std::string distance = row_value(hover, "Distance");
         ASSERT_NE(distance, "-");
         const int shown = std::atoi(distance.c_str());
+        if (shown_out) *shown_out = shown;
         const double hop = centre_distance(origin, destination);
-        EXPECT_NEAR(shown, hop - COURSE_ROOM, room) << "a hop of " << hop << " pc shows " << distance;
+        const double leaving = (departure_step ? FLEET_DEPARTURE_STEP : 0) + fleet_reach_of(destination) - 1;
+        EXPECT_NEAR(shown, hop - leaving, room) << "a hop of " << hop << " pc shows " << distance;
         EXPECT_EQ(row_value(hover, "Speed"), std::to_string(speed) + " pc/day");
         const int days = std::atoi(row_value(hover, "ETA").c_str());
         EXPECT_GE(days, 1);
@@ -230,7 +235,7 @@ protected:
         frames(5);
         ASSERT_EQ(screen()->pick_mode, 0);
         const std::vector<Ship *> sent = {ships.front(), ships.back()};
-        expect_course_figures(home, destination, speed_of(sent), ICON_ROOM);
+        expect_course_figures(home, destination, speed_of(sent), ICON_ROOM, true);
         expect_ships_sent(sent, destination);
         EXPECT_EQ(ships[1]->sector_id, home->id) << "the ship looked at and not picked stays";
     }
@@ -271,7 +276,7 @@ TEST_F(CourseOrigin, TheFleetPanelsMoveAndRedirectAfterAShipsPanelTakeTheFleetFr
     click(readers::button(panel, "Set Course"));
     frames(5);
     ASSERT_EQ(screen()->pick_mode, 0);
-    expect_course_figures(fleet, first, speed_of(ships), 4);
+    expect_course_figures(fleet, first, speed_of(ships), 4, false);
     click_on(first);
     EXPECT_EQ(screen()->pick_mode, -1);
     EXPECT_EQ(fleet->move_target, first);
@@ -294,9 +299,15 @@ TEST_F(CourseOrigin, TheFleetPanelsMoveAndRedirectAfterAShipsPanelTakeTheFleetFr
     click(readers::button(panel, "Set Course"));
     frames(5);
     ASSERT_EQ(screen()->pick_mode, 0);
-    expect_course_figures(fleet, second, speed_of({ships[0], ships[1]}), 4);
+    // The ships split off stand a departure step from the fleet's corner, so their centre is near,
+    // not exactly at, a step from the fleet's; the figure is checked exactly against where they stand.
+    int shown = -1;
+    expect_course_figures(fleet, second, speed_of({ships[0], ships[1]}), 12, true, &shown);
     Fleet *split = expect_ships_sent({ships[0], ships[1]}, second);
     EXPECT_NE(split, fleet);
+    if (split) {
+        EXPECT_NEAR(fleet_distance_left(split), shown, 1) << "the figure counts from where they stand";
+    }
     EXPECT_EQ(ships[2]->fleet_id, fleet->id);
     EXPECT_EQ(fleet->move_target, first);
 }
@@ -329,7 +340,7 @@ TEST_F(CourseOrigin, ASitePanelOpenedFromTheSectorPanelAndClosedLeavesTheMoveToT
     press('s');   // every own ship picked
     frames(5);
     ASSERT_EQ(screen()->pick_mode, 0);
-    expect_course_figures(home, destination, speed_of(ships), ICON_ROOM);
+    expect_course_figures(home, destination, speed_of(ships), ICON_ROOM, true);
     expect_ships_sent(ships, destination);
 }
 
@@ -362,7 +373,7 @@ TEST_F(CourseOrigin, TabToAFleetThenMoveTakesThatFleetAndNotWhatWasSelectedBefor
     click(readers::button(panel, "Set Course"));
     frames(5);
     ASSERT_EQ(screen()->pick_mode, 0);
-    expect_course_figures(fleet, destination, speed_of(members), 4);
+    expect_course_figures(fleet, destination, speed_of(members), 4, false);
     click_on(destination);
     EXPECT_EQ(fleet->move_target, destination);
 }
