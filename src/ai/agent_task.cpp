@@ -74,19 +74,17 @@ Result write_strength(const AgentTask *task, Buffer *buf) {
     return buffer_write_i32(buf, static_cast<const AgentTaskData *>(task)->strength);
 }
 Result read_strength(AgentTask *task, Buffer *buf) {
-    return buffer_read_i32_clamped(buf, 0, INT32_MAX, &static_cast<AgentTaskData *>(task)->strength);
+    return buffer_read_rows(buf, {"Agent task", task->id},
+                            {{"strength", &static_cast<AgentTaskData *>(task)->strength, 0, INT32_MAX, BUFFER_HOLD}});
 }
 // "gather feature" keeps the kind of the feature it is after: a feature template, or -1 for none.
 Result write_feature(const AgentTask *task, Buffer *buf) {
     return buffer_write_i32(buf, static_cast<const AgentTaskData *>(task)->feature_kind);
 }
 Result read_feature(AgentTask *task, Buffer *buf) {
-    const Result r =
-        buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &static_cast<AgentTaskData *>(task)->feature_kind);
-    if (r == RES_MALFORMED)
-        log_write(LOG_AGENT, LOG_ERROR, "Agent task #%llu \"gather feature\" of unknown feature kind",
-                  (unsigned long long)task->id);
-    return r;
+    return buffer_read_rows(buf, {"Agent task", task->id},
+                            {{"feature kind", &static_cast<AgentTaskData *>(task)->feature_kind, -1,
+                              FEATURE_TEMPLATE_COUNT - 1, BUFFER_REFUSE}});
 }
 // "train pilot" has both slots and writes nothing.
 Result write_nothing(const AgentTask *, Buffer *) { return RES_OK; }

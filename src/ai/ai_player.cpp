@@ -96,18 +96,6 @@ constexpr int32_t EXTRA_TUNING_MAX = 1024;          // entries of the preferred 
 constexpr uint32_t AI_KNOWN_FLAGS = AI_FLAG_NEW_ENCOUNTER | AI_FLAG_PLAN_RUNNING | AI_FLAG_PLAN_MADE |
                                     AI_FLAG_PASSIVE | AI_FLAG_PERSONALITY_SET;
 
-struct Bounded {
-    int32_t *field;
-    int32_t  lo, hi;
-};
-
-// The fields in order, each held to its range.
-Result read_bounded(Buffer *buf, std::initializer_list<Bounded> fields) {
-    for (const Bounded &f : fields)
-        if (Result r = buffer_read_i32_clamped(buf, f.lo, f.hi, f.field); r != RES_OK) return r;
-    return RES_OK;
-}
-
 Result write_i32s(Buffer *buf, std::initializer_list<int32_t> values) {
     for (int32_t v : values)
         if (Result r = buffer_write_i32(buf, v); r != RES_OK) return r;
@@ -307,52 +295,51 @@ Result ai_player_load(AiPlayer **out, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u64(buf, &ai->id);
     if (r == RES_OK) r = buffer_read_u32(buf, &ai->flags);
     ai->flags &= AI_KNOWN_FLAGS;
+    const BufferRecord record{"AI state", ai->id};
     int32_t has_weights = 0;
-    if (r == RES_OK && (r = buffer_read_i32_within(buf, 0, 1, &has_weights)) == RES_MALFORMED)
-        log_write(LOG_AGENT, LOG_ERROR, "AI state #%llu with a weights word other than 0 and 1",
-                  (unsigned long long)ai->id);
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"weights word", &has_weights, 0, 1, BUFFER_REFUSE}});
     for (int32_t i = 0; r == RES_OK && has_weights && i < AI_TASK_WEIGHTS; ++i) {
         int32_t w = 0;
-        r = buffer_read_i32_clamped(buf, TASK_WEIGHT_MIN, TUNING_PERCENT_MAX, &w);
+        r = buffer_read_rows(buf, record, {{"task weight", &w, TASK_WEIGHT_MIN, TUNING_PERCENT_MAX, BUFFER_HOLD}});
         if (r == RES_OK && ai->weights) ai->weights[i] = w;
     }
     const int32_t P = TUNING_PERCENT_MAX;
     if (r == RES_OK)
-        r = read_bounded(buf, {{&ai->reassign_penalty, 0, P},
-                               {&ai->full_task_bonus, 0, P},
-                               {&ai->courage, 0, P},
-                               {&ai->combat_pilot_pct, 0, P},
-                               {&ai->galaxy_pilot_pct, 0, P},
-                               {&ai->starbase_pilot_pct, 0, P},
-                               {&ai->strike_margin_pct, 0, P},
-                               {&ai->attack_fleet_radius, 0, GALAXY_DISTANCE_MAX},
-                               {&ai->extra_selections, 0, SELECTIONS_MAX},
-                               {&ai->research_queue_limit, 0, SELECTIONS_MAX},
-                               {&ai->design_target, 0, DESIGN_TARGET_MAX},
-                               {&ai->design_lifetime_min, 0, DESIGN_LIFETIME_MAX},
-                               {&ai->design_lifetime_max, 0, DESIGN_LIFETIME_MAX},
-                               {&ai->shipyard_pct, 0, P},
-                               {&ai->research_station_pct, 0, P},
-                               {&ai->training_site_pct, 0, P},
-                               {&ai->personality_min, 0, P},
-                               {&ai->personality_max, 0, P},
-                               {&ai->personality, 0, P}});
+        r = buffer_read_rows(buf, record,
+                             {{"reassign penalty", &ai->reassign_penalty, 0, P, BUFFER_HOLD},
+                              {"full task bonus", &ai->full_task_bonus, 0, P, BUFFER_HOLD},
+                              {"courage", &ai->courage, 0, P, BUFFER_HOLD},
+                              {"combat pilots", &ai->combat_pilot_pct, 0, P, BUFFER_HOLD},
+                              {"galaxy pilots", &ai->galaxy_pilot_pct, 0, P, BUFFER_HOLD},
+                              {"starbase pilots", &ai->starbase_pilot_pct, 0, P, BUFFER_HOLD},
+                              {"strike margin", &ai->strike_margin_pct, 0, P, BUFFER_HOLD},
+                              {"attack fleet radius", &ai->attack_fleet_radius, 0, GALAXY_DISTANCE_MAX, BUFFER_HOLD},
+                              {"extra selections", &ai->extra_selections, 0, SELECTIONS_MAX, BUFFER_HOLD},
+                              {"research queue", &ai->research_queue_limit, 0, SELECTIONS_MAX, BUFFER_HOLD},
+                              {"designs kept", &ai->design_target, 0, DESIGN_TARGET_MAX, BUFFER_HOLD},
+                              {"shortest design life", &ai->design_lifetime_min, 0, DESIGN_LIFETIME_MAX, BUFFER_HOLD},
+                              {"longest design life", &ai->design_lifetime_max, 0, DESIGN_LIFETIME_MAX, BUFFER_HOLD},
+                              {"shipyards", &ai->shipyard_pct, 0, P, BUFFER_HOLD},
+                              {"research stations", &ai->research_station_pct, 0, P, BUFFER_HOLD},
+                              {"training sites", &ai->training_site_pct, 0, P, BUFFER_HOLD},
+                              {"least personality", &ai->personality_min, 0, P, BUFFER_HOLD},
+                              {"most personality", &ai->personality_max, 0, P, BUFFER_HOLD},
+                              {"personality", &ai->personality, 0, P, BUFFER_HOLD}});
     for (int32_t &v : ai->template_weights)
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, DESIGN_WEIGHT_MAX, &v);
+        if (r == RES_OK) r = buffer_read_rows(buf, record, {{"hull weight", &v, 0, DESIGN_WEIGHT_MAX, BUFFER_HOLD}});
     for (int32_t &v : ai->system_weights)
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, DESIGN_WEIGHT_MAX, &v);
+        if (r == RES_OK) r = buffer_read_rows(buf, record, {{"system weight", &v, 0, DESIGN_WEIGHT_MAX, BUFFER_HOLD}});
     if (r == RES_OK)
-        r = read_bounded(buf, {{&ai->weapon_first_chance, 0, 100},
-                               {&ai->armour_bonus_chance, 0, 100},
-                               {&ai->combat_design_counter, 0, DESIGN_COUNTER_MAX},
-                               {&ai->constructor_counter, 0, DESIGN_COUNTER_MAX},
-                               {&ai->hacking_grid_counter, 0, DESIGN_COUNTER_MAX}});
+        r = buffer_read_rows(buf, record,
+                             {{"weapon first chance", &ai->weapon_first_chance, 0, 100, BUFFER_HOLD},
+                              {"armour bonus chance", &ai->armour_bonus_chance, 0, 100, BUFFER_HOLD},
+                              {"combat design counter", &ai->combat_design_counter, 0, DESIGN_COUNTER_MAX, BUFFER_HOLD},
+                              {"constructor counter", &ai->constructor_counter, 0, DESIGN_COUNTER_MAX, BUFFER_HOLD},
+                              {"hacking grid counter", &ai->hacking_grid_counter, 0, DESIGN_COUNTER_MAX, BUFFER_HOLD}});
     int32_t n = 0;
     if (r == RES_OK) r = buffer_read_count(buf, 4, &n);
-    if (r == RES_OK && n > EXTRA_TUNING_MAX) {
-        log_write(LOG_AGENT, LOG_ERROR, "AI state #%llu with %i preferred technologies", (unsigned long long)ai->id, n);
-        r = RES_MALFORMED;
-    }
+    if (r == RES_OK)
+        r = buffer_read_rows(nullptr, record, {{"preferred technologies", &n, 0, EXTRA_TUNING_MAX, BUFFER_REFUSE}});
     if (r == RES_OK) ai->extra_tuning.assign(size_t(n), 0);
     // Any value plays: the technologies are looked up in order and one that names none is passed over.
     for (int32_t &v : ai->extra_tuning)

@@ -282,12 +282,15 @@ Result alert_read(Alert **out, Buffer *buf) {
         if (r == RES_OK) r = buffer_read_i32(buf, v);
     if (r == RES_OK) r = buffer_read_u64(buf, &alert->first_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &alert->second_id);
-    if (r == RES_OK) r = buffer_read_string(buf, &alert->text);
+    const BufferRecord record{"Alert", alert->id};
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"text", &alert->text, ALERT_TEXT_MAX, BUFFER_HOLD}});
     int32_t present = 0;
     if (r == RES_OK) r = buffer_read_i32(buf, &present);
     if (r == RES_OK && present > 0) {
         alert->second_text = new (std::nothrow) std::string();
-        r = alert->second_text ? buffer_read_string(buf, alert->second_text) : RES_NO_MEMORY;
+        r = alert->second_text
+                ? buffer_read_rows(buf, record, {{"second text", alert->second_text, ALERT_TEXT_MAX, BUFFER_HOLD}})
+                : RES_NO_MEMORY;
     }
     if (r == RES_OK) r = buffer_read_i32(buf, &present);
     if (r == RES_OK && present > 0) r = alert_scene_read(&alert->scene, buf);
@@ -295,18 +298,17 @@ Result alert_read(Alert **out, Buffer *buf) {
     // With the skills flag the extra words hold an officer's skills; without it nothing reads them.
     const bool skills = (alert->flags & ALERT_FLAG_SKILLS) != 0;
     for (int32_t &v : alert->extra_words)
-        if (r == RES_OK) r = skills ? buffer_read_i32_clamped(buf, 0, OFFICER_SKILL_TOP, &v) : buffer_read_i32(buf, &v);
-    if (r == RES_OK) {
-        // The kind picks the builder's pictures and colours; the subtype and the research number
-        // name entries of tables.
-        char label[64];
-        std::snprintf(label, sizeof label, "Alert #%llu", (unsigned long long)alert->id);
-        int32_t lo = 0, hi = 0;
-        r = save_refuse_outside(label, {{"kind", &alert->kind, 0, ALERT_KIND_COUNT - 1},
-                                        {"technology", &alert->extra, 0, TECH_COUNT - 1}});
-        if (r == RES_OK && subtype_range(alert->kind, &lo, &hi))
-            r = save_refuse_outside(label, {{"subtype", &alert->subtype, lo, hi}});
-    }
+        if (r == RES_OK)
+            r = buffer_read_rows(buf, record, {{"skill", &v, skills ? 0 : INT32_MIN, skills ? OFFICER_SKILL_TOP : INT32_MAX,
+                                                BUFFER_HOLD}});
+    // The kind picks the builder's pictures and colours; the subtype and the research number
+    // name entries of tables.
+    if (r == RES_OK)
+        r = buffer_read_rows(nullptr, record, {{"kind", &alert->kind, 0, ALERT_KIND_COUNT - 1, BUFFER_REFUSE},
+                                               {"technology", &alert->extra, 0, TECH_COUNT - 1, BUFFER_REFUSE}});
+    int32_t lo = 0, hi = 0;
+    if (r == RES_OK && subtype_range(alert->kind, &lo, &hi))
+        r = buffer_read_rows(nullptr, record, {{"subtype", &alert->subtype, lo, hi, BUFFER_REFUSE}});
     if (r != RES_OK) {
         alert_free(alert);
         return r;

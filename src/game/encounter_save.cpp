@@ -35,23 +35,6 @@ constexpr int32_t SHOT_COUNT_MAX = 100;
 constexpr int32_t SHOT_DAMAGE_MAX = 1000000;
 constexpr uint32_t ENCOUNTER_KNOWN_FLAGS = ENCOUNTER_FLAG_DIRTY | ENCOUNTER_FLAG_FINISHED | ENCOUNTER_FLAG_DEFENSE_SHOT;
 
-// One word refused outside its range, with the log line naming the encounter.
-Result read_within(Buffer *buf, const Encounter *enc, const char *what, int32_t lo, int32_t hi, int32_t *out) {
-    const Result r = buffer_read_i32_within(buf, lo, hi, out);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_ERROR, "Encounter #%llu \"%s\" with %s outside %i..%i", (unsigned long long)enc->id,
-                  enc->name.c_str(), what, lo, hi);
-    return r;
-}
-
-Result read_text(Buffer *buf, const Encounter *enc, std::string *out) {
-    const Result r = buffer_read_string_max(buf, ENCOUNTER_TEXT_MAX_BYTES, out);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_ERROR, "Encounter #%llu with a text longer than %u bytes", (unsigned long long)enc->id,
-                  ENCOUNTER_TEXT_MAX_BYTES);
-    return r;
-}
-
 }  // namespace
 
 Result encounter_write(const Encounter *enc, Buffer *buf) {
@@ -95,21 +78,25 @@ namespace {
 
 Result read_body(Encounter *enc, Buffer *buf) {
     Result r = buffer_read_u64(buf, &enc->id);
-    if (r == RES_OK) r = read_within(buf, enc, "kind", 0, ENCOUNTER_KIND_COUNT - 1, &enc->kind);
+    const BufferRecord record{"Encounter", enc->id, &enc->name};
+    const uint32_t TEXT = ENCOUNTER_TEXT_MAX_BYTES;
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"kind", &enc->kind, 0, ENCOUNTER_KIND_COUNT - 1, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u32(buf, &enc->flags);
     enc->flags &= ENCOUNTER_KNOWN_FLAGS;
-    if (r == RES_OK) r = read_text(buf, enc, &enc->name);
     int32_t present = 0;
-    if (r == RES_OK) r = read_within(buf, enc, "a text word", 0, 1, &present);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"name", &enc->name, TEXT, BUFFER_REFUSE},
+                                           {"text word", &present, 0, 1, BUFFER_REFUSE}});
     if (r != RES_OK) return r;
     enc->has_text = present != 0;
-    if (enc->has_text && (r = read_text(buf, enc, &enc->text)) != RES_OK) return r;
-    if ((r = read_text(buf, enc, &enc->objective)) != RES_OK) return r;
-    r = buffer_read_i32_clamped(buf, -GALAXY_W, 2 * GALAXY_W, &enc->centre_x);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -GALAXY_H, 2 * GALAXY_H, &enc->centre_y);
-    if (r == RES_OK) r = read_within(buf, enc, "backdrop", 0, BACKDROPS - 1, &enc->backdrop);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, FIELD_W_MAX, &enc->field_w);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, FIELD_H_MAX, &enc->field_h);
+    if (enc->has_text && (r = buffer_read_rows(buf, record, {{"text", &enc->text, TEXT, BUFFER_REFUSE}})) != RES_OK)
+        return r;
+    r = buffer_read_rows(buf, record, {{"objective", &enc->objective, TEXT, BUFFER_REFUSE},
+                                       {"centre x", &enc->centre_x, -GALAXY_W, 2 * GALAXY_W, BUFFER_HOLD},
+                                       {"centre y", &enc->centre_y, -GALAXY_H, 2 * GALAXY_H, BUFFER_HOLD},
+                                       {"backdrop", &enc->backdrop, 0, BACKDROPS - 1, BUFFER_REFUSE},
+                                       {"field width", &enc->field_w, 0, FIELD_W_MAX, BUFFER_HOLD},
+                                       {"field height", &enc->field_h, 0, FIELD_H_MAX, BUFFER_HOLD}});
     // The sector, the ARK site and the defending player are ids, looked up where they are used.
     if (r == RES_OK) r = buffer_read_u64(buf, &enc->sector_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &enc->ark_site_id);
@@ -135,27 +122,30 @@ Result read_body(Encounter *enc, Buffer *buf) {
         r = buffer_read_u64(buf, &id);
         if (r == RES_OK) r = buffer_read_i32(buf, &p.flags);
         p.flags &= PLACEMENT_FLAG_PLACED;
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, -W, 2 * W, &p.x);
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, -H, 2 * H, &p.y);
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, W, &p.w);
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, H, &p.h);
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, 359, &p.heading);
+        if (r == RES_OK)
+            r = buffer_read_rows(buf, record, {{"placed x", &p.x, -W, 2 * W, BUFFER_HOLD},
+                                               {"placed y", &p.y, -H, 2 * H, BUFFER_HOLD},
+                                               {"placed width", &p.w, 0, W, BUFFER_HOLD},
+                                               {"placed height", &p.h, 0, H, BUFFER_HOLD},
+                                               {"placed heading", &p.heading, 0, 359, BUFFER_HOLD}});
         if (r != RES_OK) return r;
         EncounterPlacement *slot = encounter_placement_get_or_create(enc, id, true);
         if (!slot) return RES_NO_MEMORY;
         *slot = p;
     }
-    if (r == RES_OK) r = read_within(buf, enc, "a generator word", 0, 1, &present);
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"generator word", &present, 0, 1, BUFFER_REFUSE}});
     if (r == RES_OK && present) r = rng_read(&enc->rng, buf);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_CLOCK_MAX, &enc->shot_interval);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_CLOCK_MAX, &enc->shot_start_clock);
-    if (r == RES_OK) r = read_within(buf, enc, "shot type", 0, SHOT_TEMPLATE_COUNT - 1, &enc->shot_type);
-    if (r == RES_OK) r = read_text(buf, enc, &enc->shot_singular);
-    if (r == RES_OK) r = read_text(buf, enc, &enc->shot_plural);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_COUNT_MAX, &enc->shot_count);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"shot interval", &enc->shot_interval, 0, SHOT_CLOCK_MAX, BUFFER_HOLD},
+                                           {"shot clock", &enc->shot_start_clock, 0, SHOT_CLOCK_MAX, BUFFER_HOLD},
+                                           {"shot type", &enc->shot_type, 0, SHOT_TEMPLATE_COUNT - 1, BUFFER_REFUSE},
+                                           {"shot name", &enc->shot_singular, TEXT, BUFFER_REFUSE},
+                                           {"shots name", &enc->shot_plural, TEXT, BUFFER_REFUSE},
+                                           {"shots", &enc->shot_count, 0, SHOT_COUNT_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_u64(buf, &enc->defense_player_id);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_DAMAGE_MAX, &enc->shot_damage_min);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHOT_DAMAGE_MAX, &enc->shot_damage_max);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"least shot damage", &enc->shot_damage_min, 0, SHOT_DAMAGE_MAX, BUFFER_HOLD},
+                                           {"most shot damage", &enc->shot_damage_max, 0, SHOT_DAMAGE_MAX, BUFFER_HOLD}});
     return r;
 }
 

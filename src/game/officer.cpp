@@ -178,14 +178,16 @@ Result officer_read(Officer **out, Buffer *buf) {
     if (!officer) return RES_NO_MEMORY;
     Result r = buffer_read_u64(buf, &officer->id);
     if (r == RES_OK) r = buffer_read_u32(buf, &officer->flags);
-    if (r == RES_OK) r = buffer_read_string(buf, &officer->name);
-    if (r == RES_OK) r = buffer_read_i32(buf, &officer->rank);
-    // Experience and the tallies only grow, and every gain is held at the top.
-    if (r == RES_OK) r = save_read_held(buf, {{"experience", &officer->experience, 0, INT32_MAX}});
-    if (r == RES_OK) r = buffer_read_i32(buf, &officer->portrait);
+    const BufferRecord record{"Officer", officer->id, &officer->name};
+    // A name is a deck's name, with an initial once the deck has been dealt twice: a longer one is
+    // cut, which still names the officer. Play makes no rank outside the table; experience and the
+    // tallies only grow, and every gain is held at the top.
     if (r == RES_OK)
-        r = save_refuse_outside(save_record_label("Officer", officer->id, officer->name),
-                                {{"portrait", &officer->portrait, -1, officer_portrait_count() - 1}});
+        r = buffer_read_rows(buf, record, {{"name", &officer->name, OFFICER_NAME_MAX, BUFFER_HOLD},
+                                           {"rank", &officer->rank, RANK_CADET, RANK_FLEET_ADMIRAL, BUFFER_HOLD},
+                                           {"experience", &officer->experience, 0, INT32_MAX, BUFFER_HOLD},
+                                           {"portrait", &officer->portrait, -1, officer_portrait_count() - 1,
+                                            BUFFER_REFUSE}});
     for (uint64_t *id : {&officer->ship_id, &officer->sector_id, &officer->site_id, &officer->owner_id})
         if (r == RES_OK) r = buffer_read_u64(buf, id);
     Date *hired = nullptr;
@@ -198,34 +200,27 @@ Result officer_read(Officer **out, Buffer *buf) {
     // The recruit's draws: a cost of 2,000 less up to 600 plus 100 a ship skill, 19..22 days, and
     // the two fixed figures; an officer hired without training keeps them at 0.
     if (r == RES_OK)
-        r = save_read_held(buf, {{"training cost", &officer->training_cost, 0, OFFICER_TRAINING_COST_MAX},
-                                 {"cost reduction", &officer->cost_reduction, 0, OFFICER_COST_REDUCTION_MAX},
-                                 {"training days", &officer->figures[0], 0, OFFICER_TRAINING_DAYS_MAX},
-                                 {"rush low", &officer->figures[1], 0, OFFICER_RUSH_LOW},
-                                 {"rush high", &officer->figures[2], 0, OFFICER_RUSH_HIGH},
-                                 {"pod minutes", &officer->pod_minutes, -OFFICER_POD_MINUTES_MAX,
-                                  OFFICER_POD_MINUTES_MAX}});
+        r = buffer_read_rows(buf, record,
+                             {{"training cost", &officer->training_cost, 0, OFFICER_TRAINING_COST_MAX, BUFFER_HOLD},
+                              {"cost reduction", &officer->cost_reduction, 0, OFFICER_COST_REDUCTION_MAX, BUFFER_HOLD},
+                              {"training days", &officer->figures[0], 0, OFFICER_TRAINING_DAYS_MAX, BUFFER_HOLD},
+                              {"rush low", &officer->figures[1], 0, OFFICER_RUSH_LOW, BUFFER_HOLD},
+                              {"rush high", &officer->figures[2], 0, OFFICER_RUSH_HIGH, BUFFER_HOLD},
+                              {"pod minutes", &officer->pod_minutes, -OFFICER_POD_MINUTES_MAX,
+                               OFFICER_POD_MINUTES_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_u64(buf, &officer->pod_destination);
     for (int i = 0; r == RES_OK && i < OFFICER_SKILL_COUNT; ++i)
-        r = buffer_read_i32_clamped(buf, 0, OFFICER_SKILL_TOP, &officer->skills[i]);
+        r = buffer_read_rows(buf, record, {{"skill", &officer->skills[i], 0, OFFICER_SKILL_TOP, BUFFER_HOLD}});
     if (r == RES_OK)
-        r = save_read_held(buf, {{"ship tally", &officer->ship_tally, 0, INT32_MAX},
-                                 {"base tally", &officer->base_tally, 0, INT32_MAX},
-                                 {"command tally", &officer->command_tally, 0, INT32_MAX},
-                                 {"battles", &officer->battles, 0, OFFICER_RECORD_MAX},
-                                 {"kills", &officer->kills, 0, OFFICER_RECORD_MAX},
-                                 {"escapes", &officer->escapes, 0, OFFICER_RECORD_MAX}});
+        r = buffer_read_rows(buf, record, {{"ship tally", &officer->ship_tally, 0, INT32_MAX, BUFFER_HOLD},
+                                           {"base tally", &officer->base_tally, 0, INT32_MAX, BUFFER_HOLD},
+                                           {"command tally", &officer->command_tally, 0, INT32_MAX, BUFFER_HOLD},
+                                           {"battles", &officer->battles, 0, OFFICER_RECORD_MAX, BUFFER_HOLD},
+                                           {"kills", &officer->kills, 0, OFFICER_RECORD_MAX, BUFFER_HOLD},
+                                           {"escapes", &officer->escapes, 0, OFFICER_RECORD_MAX, BUFFER_HOLD}});
     if (r != RES_OK || !out) {
         officer_destroy(officer);
         return r;
-    }
-    // Play makes no rank outside the table; a damaged one is held to its nearest end, as the
-    // loaded figures that sums take are held at their limits.
-    if (officer->rank < RANK_CADET || officer->rank > RANK_FLEET_ADMIRAL) {
-        const int32_t held = std::clamp(officer->rank, int32_t(RANK_CADET), int32_t(RANK_FLEET_ADMIRAL));
-        log_write(LOG_GAME, LOG_WARN, "Officer #%llu \"%s\" - saved rank %i held to %i", (unsigned long long)officer->id,
-                  officer->name.c_str(), officer->rank, held);
-        officer->rank = held;
     }
     *out = officer;
     return RES_OK;

@@ -76,10 +76,7 @@ Result read_int_list(const Player *p, const char *what, int32_t count, Buffer *b
     Result r = buffer_read_count(buf, 4, &n);
     for (int32_t i = 0; r == RES_OK && i < n; ++i) {
         int32_t value = 0;
-        r = buffer_read_i32_within(buf, 0, count - 1, &value);
-        if (r == RES_MALFORMED)
-            log_write(LOG_GAME, LOG_ERROR, "%s - saved %s outside 0..%i",
-                      save_record_label("Player", p->id, p->name).c_str(), what, count - 1);
+        r = buffer_read_rows(buf, {"Player", p->id, &p->name}, {{what, &value, 0, count - 1, BUFFER_REFUSE}});
         if (r != RES_OK) break;
         int32_t *item = new (std::nothrow) int32_t(value);
         if (!item || list_append(list, item) < 0) {
@@ -207,25 +204,25 @@ Result player_read(Player **out, Buffer *buf) {
     Result r = buffer_read_u64(buf, &p->id);
     if (r == RES_OK) r = buffer_read_i32(buf, &p->kind);
     if (r == RES_OK) r = buffer_read_u32(buf, &p->flags);
-    if (r == RES_OK) r = save_read_held(buf, {{"red", &p->red, 0, 255}, {"green", &p->green, 0, 255}, {"blue", &p->blue, 0, 255}});
-    if (r == RES_OK) r = buffer_read_string(buf, &p->name);
+    const BufferRecord record{"Player", p->id, &p->name};
+    // The name is a record's, typed by the player or the game's own, as the header keeps it: a
+    // longer one is cut there. The economy never takes credits below none, so that what a player
+    // can spend and what it lacks stay figures.
     if (r == RES_OK)
-        r = save_refuse_outside(save_record_label("Player", p->id, p->name),
-                                {{"kind", &p->kind, PLAYER_KIND_COMPUTER, PLAYER_KIND_HUMAN}});
-    if (r == RES_OK) r = buffer_read_i32(buf, &p->credits);
-    // The economy never takes credits below none; a damaged count is held at 0, so that what a
-    // player can spend and what it lacks stay figures.
-    if (r == RES_OK && p->credits < 0) {
-        log_write(LOG_GAME, LOG_WARN, "Player #%llu \"%s\" - saved credits %i held to 0", (unsigned long long)p->id,
-                  p->name.c_str(), p->credits);
-        p->credits = 0;
-    }
+        r = buffer_read_rows(buf, record, {{"red", &p->red, 0, 255, BUFFER_HOLD},
+                                           {"green", &p->green, 0, 255, BUFFER_HOLD},
+                                           {"blue", &p->blue, 0, 255, BUFFER_HOLD},
+                                           {"name", &p->name, SAVE_NAME_MAX, BUFFER_HOLD}});
+    if (r == RES_OK)
+        r = buffer_read_rows(nullptr, record, {{"kind", &p->kind, PLAYER_KIND_COMPUTER, PLAYER_KIND_HUMAN, BUFFER_REFUSE}});
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"credits", &p->credits, 0, INT32_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = read_lists(p, buf);
     if (r == RES_OK) r = buffer_read_i32(buf, &p->spare);
     for (int32_t t = 0; r == RES_OK && t < PLAYER_TECH_COUNT; ++t) {
         // Research gathers up to the technology's cost and stops there.
         const TechInfo *tech = tech_get(t);
-        r = buffer_read_i32_clamped(buf, 0, tech ? tech->cost : INT32_MAX, &p->research_points[t]);
+        r = buffer_read_rows(buf, record,
+                             {{"research points", &p->research_points[t], 0, tech ? tech->cost : INT32_MAX, BUFFER_HOLD}});
         if (r == RES_OK) r = buffer_read_u32(buf, &p->tech_state[t]);
         if (r == RES_OK) r = read_date_minutes(buf, p->queue_dates[t]);
         if (r == RES_OK) r = read_date_minutes(buf, p->completion_dates[t]);
@@ -245,30 +242,30 @@ Result player_read(Player **out, Buffer *buf) {
     if (r == RES_OK) r = read_ai(&p->galaxy_ai, buf);
     if (r == RES_OK) r = read_ai(&p->commander_ai, buf);
     if (r == RES_OK)
-        r = save_read_held(buf, {{"design counter", &p->totals.design_counter, 0, PLAYER_DESIGNS_MAX}});
+        r = buffer_read_rows(buf, record, {{"design counter", &p->totals.design_counter, 0, PLAYER_DESIGNS_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_i32(buf, &p->spare2);   // kept as it came; nothing reads it
     if (r == RES_OK)
-        r = save_read_held(buf, {{"research remainder", &p->research_remainder, 0, PLAYER_RESEARCH_CREDIT - 1},
-                                 {"resource bonus", &p->bonus[0], 0, PLAYER_BONUS_PERCENT_MAX},
-                                 {"research bonus", &p->bonus[1], 0, PLAYER_BONUS_PERCENT_MAX},
-                                 {"crew bonus", &p->bonus[2], 0, PLAYER_BONUS_PERCENT_MAX},
-                                 {"credits earned", &p->credits_earned, 0, INT32_MAX},
-                                 {"crew trained", &p->crew_trained, 0, PLAYER_STAT_MAX},
-                                 {"enemy ships destroyed", &p->enemy_ships_destroyed, 0, PLAYER_STAT_MAX}});
+        r = buffer_read_rows(buf, record,
+                             {{"research remainder", &p->research_remainder, 0, PLAYER_RESEARCH_CREDIT - 1, BUFFER_HOLD},
+                              {"resource bonus", &p->bonus[0], 0, PLAYER_BONUS_PERCENT_MAX, BUFFER_HOLD},
+                              {"research bonus", &p->bonus[1], 0, PLAYER_BONUS_PERCENT_MAX, BUFFER_HOLD},
+                              {"crew bonus", &p->bonus[2], 0, PLAYER_BONUS_PERCENT_MAX, BUFFER_HOLD},
+                              {"credits earned", &p->credits_earned, 0, INT32_MAX, BUFFER_HOLD},
+                              {"crew trained", &p->crew_trained, 0, PLAYER_STAT_MAX, BUFFER_HOLD},
+                              {"enemy ships destroyed", &p->enemy_ships_destroyed, 0, PLAYER_STAT_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_u64(buf, &p->enemy_mass_destroyed);
     if (r == RES_OK)
-        r = save_read_held(buf, {{"enemy starbases destroyed", &p->enemy_starbases_destroyed, 0, PLAYER_STAT_MAX},
-                                 {"ships built", &p->ships_built, 0, PLAYER_STAT_MAX},
-                                 {"starbases built", &p->starbases_built, 0, PLAYER_STAT_MAX},
-                                 {"engagements", &p->encounter_numbers[0], 0, PLAYER_STAT_MAX},
-                                 {"starbase assaults", &p->encounter_numbers[1], 0, PLAYER_STAT_MAX},
-                                 {"ARK encounters", &p->encounter_numbers[2], 0, PLAYER_STAT_MAX}});
+        r = buffer_read_rows(buf, record,
+                             {{"enemy starbases destroyed", &p->enemy_starbases_destroyed, 0, PLAYER_STAT_MAX, BUFFER_HOLD},
+                              {"ships built", &p->ships_built, 0, PLAYER_STAT_MAX, BUFFER_HOLD},
+                              {"starbases built", &p->starbases_built, 0, PLAYER_STAT_MAX, BUFFER_HOLD},
+                              {"engagements", &p->encounter_numbers[0], 0, PLAYER_STAT_MAX, BUFFER_HOLD},
+                              {"starbase assaults", &p->encounter_numbers[1], 0, PLAYER_STAT_MAX, BUFFER_HOLD},
+                              {"ARK encounters", &p->encounter_numbers[2], 0, PLAYER_STAT_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = read_date_minutes(buf, p->defeat_date);
     if (r == RES_OK) r = buffer_read_u64(buf, &p->defeated_by);
-    if (r == RES_OK) r = buffer_read_i32(buf, &p->research_target);
     if (r == RES_OK)
-        r = save_refuse_outside(save_record_label("Player", p->id, p->name),
-                                {{"research target", &p->research_target, -1, PLAYER_TECH_COUNT - 1}});
+        r = buffer_read_rows(buf, record, {{"research target", &p->research_target, -1, PLAYER_TECH_COUNT - 1, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_count(buf, TAP_RECORD_BYTES, &n);
     for (int32_t i = 0; r == RES_OK && i < n; ++i) {
         SensorTap tap;

@@ -19,14 +19,6 @@ std::string prefs_path() {
     return path;
 }
 
-// Reads one word into the field, clamped to lo..hi.
-Result read_clamped(Buffer *buf, int32_t *field, int32_t lo, int32_t hi) {
-    int32_t value = 0;
-    if (Result r = buffer_read_i32(buf, &value); r != RES_OK) return r;
-    *field = std::clamp(value, lo, hi);
-    return RES_OK;
-}
-
 void prefs_keep_aside(const std::string &path) {
     std::string kept;
     if (Result r = file_keep_aside(path.c_str(), &kept); r != RES_OK)
@@ -59,11 +51,15 @@ Result prefs_load(Game *game) {
         return r;
     }
     Result r = buffer_read_i32(file, &game->display_mode);
-    if (r == RES_OK) r = read_clamped(file, &game->sound_volume, 0, PREFS_VOLUME_MAX);
-    if (r == RES_OK) r = read_clamped(file, &game->music_volume, 0, PREFS_VOLUME_MAX);
-    if (r == RES_OK) r = read_clamped(file, &game->galaxy_speed, PREFS_GALAXY_SPEED_MIN, PREFS_GALAXY_SPEED_MAX);
-    if (r == RES_OK) r = read_clamped(file, &game->auto_pass, 0, PREFS_AUTO_PASS_MAX);
-    if (r == RES_OK) r = read_clamped(file, &game->combat_speed, PREFS_COMBAT_SPEED_MIN, PREFS_COMBAT_SPEED_MAX);
+    if (r == RES_OK)
+        r = buffer_read_rows(file, {"Preferences"},
+                             {{"sound volume", &game->sound_volume, 0, PREFS_VOLUME_MAX, BUFFER_HOLD},
+                              {"music volume", &game->music_volume, 0, PREFS_VOLUME_MAX, BUFFER_HOLD},
+                              {"galaxy speed", &game->galaxy_speed, PREFS_GALAXY_SPEED_MIN, PREFS_GALAXY_SPEED_MAX,
+                               BUFFER_HOLD},
+                              {"auto pass", &game->auto_pass, 0, PREFS_AUTO_PASS_MAX, BUFFER_HOLD},
+                              {"combat speed", &game->combat_speed, PREFS_COMBAT_SPEED_MIN, PREFS_COMBAT_SPEED_MAX,
+                               BUFFER_HOLD}});
     for (int i = 0; r == RES_OK && i < GAME_SLOT_COUNT; ++i) {
         r = buffer_read_u64(file, &game->slot_record_ids[i]);
         if (r == RES_OK) r = buffer_read_u8(file, &game->slot_red[i]);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include "game/game.h"
 #include "game/prefs.h"
+#include "game/save.h"
 #include "platform/buffer.h"
 #include "platform/files.h"
 #include "platform/list.h"
@@ -128,8 +129,12 @@ Result player_record_read(PlayerRecord **out, Buffer *buf) {
     if (!record) return RES_NO_MEMORY;
     Result r = buffer_read_u64(buf, &record->id);
     if (r == RES_OK) r = buffer_read_i32(buf, &record->kind);
-    if (r == RES_OK) r = buffer_read_string(buf, &record->name);
-    if (r == RES_OK) r = buffer_read_string(buf, &record->text);
+    // The name is typed by the player or comes with the game, the text a motto of a line; each is
+    // kept as a save's header keeps the player's name, and a longer one cut there.
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, {"Player record", record->id, &record->name},
+                             {{"name", &record->name, SAVE_NAME_MAX, BUFFER_HOLD},
+                              {"text", &record->text, SAVE_NAME_MAX, BUFFER_HOLD}});
     for (int i = 0; r == RES_OK && i < RECORD_STAT_COUNT; ++i) r = buffer_read_u64(buf, &record->stats[i]);
     int32_t head[5] = {};
     if (r == RES_OK) r = read_words(buf, head, 5);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include "game/alert.h"
 #include "game/clock.h"
@@ -99,40 +100,40 @@ bool has_control_byte(const std::string &text) {
     return false;
 }
 
-// The header's figures, read: the new-game settings are choices (one outside them is refused);
-// the time of saving, colour and the listed counts are held to what the game writes.
+// The header, read (its strings already within their bounds): the strings printable, the new-game
+// settings choices (one outside them is refused); the time of saving, colour and the listed counts
+// are held to what the game writes.
 Result check_header(SaveHeader *h) {
     const std::string record = h->path.empty() ? std::string("Save header") : "Save header of \"" + h->path + "\"";
-    for (const auto &[what, text, max] : {std::tuple{"date", &h->date_text, SAVE_DATE_TEXT_MAX},
-                                          std::tuple{"player name", &h->player_name, SAVE_NAME_MAX},
-                                          std::tuple{"title", &h->title, SAVE_TITLE_MAX}}) {
-        if (text->size() > max || has_control_byte(*text)) {
+    for (const auto &[what, text] : {std::pair{"date", &h->date_text}, std::pair{"player name", &h->player_name},
+                                     std::pair{"title", &h->title}}) {
+        if (has_control_byte(*text)) {
             log_write(LOG_GAME, LOG_ERROR, "%s - the %s is not a text the game writes (%zu bytes)", record.c_str(),
                       what, text->size());
             return RES_MALFORMED;
         }
     }
-    const Result r = save_refuse_outside(record, {{"star density", &h->star_density, 0, 4},
-                                                  {"starting tech", &h->starting_tech, 0, 2},
-                                                  {"galaxy age", &h->galaxy_age, 0, 2},
-                                                  {"ARK strength", &h->ark_strength, 0, 2}});
+    const BufferRecord label{record.c_str()};
+    const Result r = buffer_read_rows(nullptr, label, {{"star density", &h->star_density, 0, 4, BUFFER_REFUSE},
+                                                      {"starting tech", &h->starting_tech, 0, 2, BUFFER_REFUSE},
+                                                      {"galaxy age", &h->galaxy_age, 0, 2, BUFFER_REFUSE},
+                                                      {"ARK strength", &h->ark_strength, 0, 2, BUFFER_REFUSE}});
     if (r != RES_OK) return r;
-    save_hold({{"year", &h->year, 0, 9999},
-               {"month", &h->month, 0, 11},   // as the local time gives it, January 0
-               {"day", &h->day, 0, 31},
-               {"hour", &h->hour, 0, 23},
-               {"minute", &h->minute, 0, 59},
-               {"second", &h->second, 0, 60},
-               {"red", &h->red, 0, 255},
-               {"green", &h->green, 0, 255},
-               {"blue", &h->blue, 0, 255},
-               {"sectors owned", &h->sectors_owned, 0, INT32_MAX},
-               {"objects owned", &h->object_count, 0, INT32_MAX},
-               {"credits", &h->credits, 0, INT32_MAX},
-               {"crew recruitment", &h->crew_recruitment, 200, 1500},
-               {"fog of war off", &h->fog_of_war_off, 0, 1},
-               {"autosave", &h->autosave, 0, 1}});
-    return RES_OK;
+    return buffer_read_rows(nullptr, label, {{"year", &h->year, 0, 9999, BUFFER_HOLD},
+                                             {"month", &h->month, 0, 11, BUFFER_HOLD},   // as the local time gives it, January 0
+                                             {"day", &h->day, 0, 31, BUFFER_HOLD},
+                                             {"hour", &h->hour, 0, 23, BUFFER_HOLD},
+                                             {"minute", &h->minute, 0, 59, BUFFER_HOLD},
+                                             {"second", &h->second, 0, 60, BUFFER_HOLD},
+                                             {"red", &h->red, 0, 255, BUFFER_HOLD},
+                                             {"green", &h->green, 0, 255, BUFFER_HOLD},
+                                             {"blue", &h->blue, 0, 255, BUFFER_HOLD},
+                                             {"sectors owned", &h->sectors_owned, 0, INT32_MAX, BUFFER_HOLD},
+                                             {"objects owned", &h->object_count, 0, INT32_MAX, BUFFER_HOLD},
+                                             {"credits", &h->credits, 0, INT32_MAX, BUFFER_HOLD},
+                                             {"crew recruitment", &h->crew_recruitment, 200, 1500, BUFFER_HOLD},
+                                             {"fog of war off", &h->fog_of_war_off, 0, 1, BUFFER_HOLD},
+                                             {"autosave", &h->autosave, 0, 1, BUFFER_HOLD}});
 }
 
 int32_t count_owned_sectors(const Game *game, uint64_t player_id) {
@@ -186,34 +187,6 @@ std::string folder_of(const std::string &path) {
 }
 
 }  // namespace
-
-// ---- Saved figures ----
-
-Result save_read_held(Buffer *buf, std::initializer_list<SavedFigure> figures) {
-    Result r = RES_OK;
-    for (const SavedFigure &f : figures)
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, f.lo, f.hi, f.field);
-    return r;
-}
-
-void save_hold(std::initializer_list<SavedFigure> figures) {
-    for (const SavedFigure &f : figures) *f.field = std::clamp(*f.field, f.lo, f.hi);
-}
-
-Result save_refuse_outside(const std::string &record, std::initializer_list<SavedFigure> figures) {
-    for (const SavedFigure &f : figures) {
-        if (*f.field >= f.lo && *f.field <= f.hi) continue;
-        log_write(LOG_GAME, LOG_ERROR, "%s - saved %s %i outside %i..%i", record.c_str(), f.name, *f.field, f.lo, f.hi);
-        return RES_MALFORMED;
-    }
-    return RES_OK;
-}
-
-std::string save_record_label(const char *what, uint64_t id, const std::string &name) {
-    char head[96];
-    std::snprintf(head, sizeof head, "%s #%llu \"", what, (unsigned long long)id);
-    return head + name + "\"";
-}
 
 // ---- The header ----
 
@@ -269,10 +242,12 @@ Result save_header_read(SaveHeader **out, Buffer *buf) {
     HeaderPtr h(save_header_create());
     if (!h) return RES_NO_MEMORY;
     Result r = read_int_fields(buf, {&h->reserved, &h->year, &h->month, &h->day, &h->hour, &h->minute, &h->second});
-    if (r == RES_OK) r = buffer_read_string_max(buf, SAVE_DATE_TEXT_MAX, &h->date_text);
-    if (r == RES_OK) r = buffer_read_string_max(buf, SAVE_NAME_MAX, &h->player_name);
+    const BufferRecord record{"Save header"};
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"date", &h->date_text, SAVE_DATE_TEXT_MAX, BUFFER_REFUSE},
+                                           {"player name", &h->player_name, SAVE_NAME_MAX, BUFFER_REFUSE}});
     if (r == RES_OK) r = read_int_fields(buf, {&h->red, &h->green, &h->blue});
-    if (r == RES_OK) r = buffer_read_string_max(buf, SAVE_TITLE_MAX, &h->title);
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"title", &h->title, SAVE_TITLE_MAX, BUFFER_REFUSE}});
     if (r == RES_OK)
         r = read_int_fields(buf, {&h->sectors_owned, &h->object_count, &h->credits, &h->star_density,
                                   &h->starting_tech, &h->galaxy_age, &h->ark_strength, &h->crew_recruitment,
@@ -386,8 +361,9 @@ Result game_read_state(Game *game, Buffer *buf) {
     } loaded;
     for (Rng *&rng : loaded.rngs)
         if (r == RES_OK) r = rng_read(&rng, buf);
-    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, GAME_BACKDROP_COUNT - 1, &game->backdrop);
-    if (r == RES_MALFORMED) log_write(LOG_GAME, LOG_ERROR, "Game state - saved backdrop outside 0..%i", GAME_BACKDROP_COUNT - 1);
+    const BufferRecord record{"Game state"};
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"backdrop", &game->backdrop, 0, GAME_BACKDROP_COUNT - 1, BUFFER_REFUSE}});
 
     int32_t n = 0;
     if (r == RES_OK) r = buffer_read_count(buf, PLAYER_RECORD_MIN_BYTES, &n);
@@ -408,17 +384,14 @@ Result game_read_state(Game *game, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u64(buf, &game->ui_player_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &game->combat_ai_player_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &game->sol_player_id);
-    // Sol's budget grows by at most TURN_SOL_BUDGET_BASE + RANGE - 1 a turn: held below the top by
-    // that much, so that the next turn's growth stays a figure. Spending ahead of the budget (a
-    // budget below what was spent, even below none) is kept: it only holds the yard back until the
-    // budget catches up. Each is held within 2^30 of none on the side where the other can lie, so
-    // that the budget left is always a figure.
+    // Sol's budget starts at none and grows by at most TURN_SOL_BUDGET_BASE + RANGE - 1 a turn: held
+    // below the top by that much, so that the next turn's growth stays a figure. Its yard spends
+    // only what the budget holds, so the spending lies between none and the budget.
     constexpr int32_t SOL_BUDGET_TOP = INT32_MAX - (TURN_SOL_BUDGET_BASE + TURN_SOL_BUDGET_RANGE - 1);
-    constexpr int32_t SOL_AHEAD_MOST = int32_t(1) << 30;
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"Sol budget", &game->sol_budget, 0, SOL_BUDGET_TOP, BUFFER_HOLD}});
     if (r == RES_OK)
-        r = save_read_held(buf, {{"Sol budget", &game->sol_budget, -SOL_AHEAD_MOST, SOL_BUDGET_TOP},
-                                 {"Sol spent", &game->sol_spent, 0, SOL_AHEAD_MOST}});
-    if (r == RES_OK) r = save_read_held(buf, {{"turn counter", &game->turn_counter, 0, GAME_TURNS_MAX}});
+        r = buffer_read_rows(buf, record, {{"Sol spent", &game->sol_spent, 0, game->sol_budget, BUFFER_HOLD},
+                                           {"turn counter", &game->turn_counter, 0, GAME_TURNS_MAX, BUFFER_HOLD}});
 
     if (r == RES_OK) r = buffer_read_count(buf, ENCOUNTER_RECORD_MIN_BYTES, &n);
     for (int32_t i = 0; r == RES_OK && i < n; ++i) {
@@ -463,15 +436,17 @@ Result game_read_state(Game *game, Buffer *buf) {
     uint64_t minutes = 0;
     if (r == RES_OK) r = buffer_read_u64(buf, &minutes);
     if (r == RES_OK && game->clock) date_set_saved_minutes(game->clock, minutes);
-    if (r == RES_OK) r = save_read_held(buf, {{"save counter", &game->save_counter, 0, SAVE_COUNTER_MAX}});
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"save counter", &game->save_counter, 0, SAVE_COUNTER_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = read_deck(game->sector_names, "sector name", buf);
     if (r == RES_OK) r = read_deck(game->ship_names, "ship name", buf);
     if (r == RES_OK) r = read_deck(game->pilot_names, "pilot name", buf);
     if (r == RES_OK) r = read_deck(game->pilot_portraits, "portrait", buf);
     if (r == RES_OK)
-        r = save_read_held(buf, {{"ship name cycles", &game->ship_name_cycles, 0, NAME_CYCLES_MAX},
-                                 {"pilot name cycles", &game->pilot_name_cycles, 0, NAME_CYCLES_MAX},
-                                 {"conquerable sectors", &game->conquerable_sectors, 0, GALAXY_CONQUERABLE_MAX}});
+        r = buffer_read_rows(buf, record,
+                             {{"ship name cycles", &game->ship_name_cycles, 0, NAME_CYCLES_MAX, BUFFER_HOLD},
+                              {"pilot name cycles", &game->pilot_name_cycles, 0, NAME_CYCLES_MAX, BUFFER_HOLD},
+                              {"conquerable sectors", &game->conquerable_sectors, 0, GALAXY_CONQUERABLE_MAX, BUFFER_HOLD}});
     if (r != RES_OK) return r;
     for (int i = 0; i < GAME_GENERATOR_COUNT; ++i) {
         rng_free(game->generators[i]);

@@ -48,23 +48,6 @@ constexpr uint32_t SAVE_DATE_TEXT_MAX = 63;
 constexpr uint32_t SAVE_TITLE_MAX     = 511;
 constexpr uint32_t SAVE_NAME_MAX      = 511;
 
-// A saved figure and the range play keeps it in, for the record readers: held to the nearest end,
-// or refused (RES_MALFORMED) where no nearby value means the same.
-struct SavedFigure {
-    const char *name;   // for the log line
-    int32_t    *field;
-    int32_t     lo, hi;
-};
-// Reads the figures in order (i32 each), each held to its range; a short read is passed on.
-Result save_read_held(Buffer *buf, std::initializer_list<SavedFigure> figures);
-// Holds figures already read to their ranges.
-void   save_hold(std::initializer_list<SavedFigure> figures);
-// RES_MALFORMED when a figure already read lies outside its range, logged once naming the record
-// ("Officer #12 \"Ann Wu\"") and the first such figure; else RES_OK.
-Result save_refuse_outside(const std::string &record, std::initializer_list<SavedFigure> figures);
-// "<what> #<id> \"<name>\"", the record as the log lines name it.
-std::string save_record_label(const char *what, uint64_t id, const std::string &name);
-
 // The header of a save, also the entry of the save list.
 struct SaveHeader {
     std::string path;               // not stored in the file

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include "platform/buffer.h"
+#include "world/object.h"
 #include "platform/log.h"
 #include "platform/store.h"
 
@@ -18,19 +19,9 @@ struct BonusInfo {
 
 const BonusInfo BONUSES[TECH_BONUS_COUNT] = {{"Resource Gathering", 50}, {"Research", 124}, {"Crew Generation", 78}};
 
-// A count word: a negative count means no items; a count the remaining bytes cannot hold is short.
-Result read_item_count(Buffer *buf, int32_t item_bytes, int32_t *out) {
-    int32_t count = 0;
-    if (Result r = buffer_read_i32(buf, &count); r != RES_OK) return r;
-    if (count < 0) count = 0;
-    if (int64_t(count) * item_bytes > buffer_remaining(buf)) return RES_SHORT_BUFFER;
-    *out = count;
-    return RES_OK;
-}
-
 Result read_effects(Buffer *buf, TechInfo *tech) {
     int32_t count = 0;
-    if (Result r = read_item_count(buf, 12, &count); r != RES_OK) return r;
+    if (Result r = buffer_read_count(buf, 12, &count); r != RES_OK) return r;
     try {
         tech->effects.resize(size_t(count));
     } catch (const std::bad_alloc &) {
@@ -47,7 +38,7 @@ Result read_effects(Buffer *buf, TechInfo *tech) {
 
 Result read_prerequisites(Buffer *buf, TechInfo *tech) {
     int32_t count = 0;
-    if (Result r = read_item_count(buf, 4, &count); r != RES_OK) return r;
+    if (Result r = buffer_read_count(buf, 4, &count); r != RES_OK) return r;
     try {
         tech->prerequisites.resize(size_t(count));
     } catch (const std::bad_alloc &) {
@@ -89,7 +80,10 @@ Result tech_read(TechInfo **out, Buffer *buf) {
     TechInfo *tech = tech_create();
     if (!tech) return RES_NO_MEMORY;
     Result r = buffer_read_i32(buf, &tech->number);
-    if (r == RES_OK) r = buffer_read_string(buf, &tech->name);
+    // A technology's name is a line of its parameter file, as short as an object's.
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, {"Technology", uint64_t(tech->number)},
+                             {{"name", &tech->name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     if (r == RES_OK) r = read_effects(buf, tech);
     if (r == RES_OK) r = read_prerequisites(buf, tech);
     for (int32_t *word : {&tech->cost, &tech->credits, &tech->icon, &tech->starting_level, &tech->sol_level})

@@ -1,6 +1,9 @@
 // The end of a galaxy day: Sol's growth, the victory check and the autosave.
 #include "game/turn.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "game/encounter_life.h"
 #include "game/game.h"
 #include "game/newgame.h"
@@ -21,6 +24,13 @@
 #include "world/ship.h"
 
 namespace {
+
+bool sol_yard_shut_from_environment() {
+    const char *text = std::getenv("ASTROVANE_TEST_SOL_YARD_SHUT");
+    return text && std::strcmp(text, "1") == 0;
+}
+
+bool g_sol_yard_shut = sol_yard_shut_from_environment();
 
 constexpr int GENERATOR_SOL = 6;   // the seventh generator
 
@@ -90,7 +100,7 @@ Officer *sol_pilot(Game *game, Player *sol) {
 
 void build_sol_ship(Game *game, Player *sol, Sector *sector) {
     const int32_t designs = player_design_count(sol);
-    if (designs < 1) return;
+    if (designs < 1 || g_sol_yard_shut) return;
     const int32_t index = designs >= 2 ? int32_t(sol_draw(game) % uint32_t(designs)) : 0;
     Ship *design = ship_of(player_get_design_at(sol, index));
     if (!design) return;
@@ -203,6 +213,12 @@ void game_check_victory(Game *game) {
         game->win_kind = WIN_SOL_HOLDER;
         if (game_find_player(game, sol->owner_id)) game->winner_id = sol->owner_id;
     }
+}
+
+bool game_set_sol_yard_shut(bool shut) {
+    const bool was = g_sol_yard_shut;
+    g_sol_yard_shut = shut;
+    return was;
 }
 
 void game_end_turn(Game *game) {

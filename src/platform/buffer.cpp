@@ -149,21 +149,6 @@ Result buffer_read_i32(Buffer *buf, int32_t *out) {
     return RES_OK;
 }
 
-Result buffer_read_i32_clamped(Buffer *buf, int32_t lo, int32_t hi, int32_t *out) {
-    int32_t v = 0;
-    if (Result r = buffer_read_i32(buf, &v); r != RES_OK) return r;
-    if (out) *out = v < lo ? lo : v > hi ? hi : v;
-    return RES_OK;
-}
-
-Result buffer_read_i32_within(Buffer *buf, int32_t lo, int32_t hi, int32_t *out) {
-    int32_t v = 0;
-    if (Result r = buffer_read_i32(buf, &v); r != RES_OK) return r;
-    if (v < lo || v > hi) return RES_MALFORMED;
-    if (out) *out = v;
-    return RES_OK;
-}
-
 Result buffer_read_u64(Buffer *buf, uint64_t *out) {
     const uint8_t *p = take(buf, 8);
     if (!p) return RES_SHORT_BUFFER;
@@ -225,5 +210,82 @@ Result buffer_read_string_max(Buffer *buf, uint32_t max_bytes, std::string *out)
         log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%i bytes) for a string", n);
         return RES_NO_MEMORY;
     }
+    return RES_OK;
+}
+
+// ---- Record rows ----
+
+std::string buffer_record_label(const BufferRecord &record) {
+    std::string label = record.what ? record.what : "Record";
+    if (record.id != 0) label += " #" + std::to_string(record.id);
+    if (record.name) label += " \"" + *record.name + "\"";
+    return label;
+}
+
+namespace {
+
+// One figure against its row: RES_MALFORMED for a refused one (logged), else *value within range.
+Result bound_figure(const BufferRecord &record, const BufferRow &row, int32_t *value) {
+    if (*value >= row.lo && *value <= row.hi) return RES_OK;
+    const int32_t near = *value < row.lo ? row.lo : row.hi;
+    if (row.outside == BUFFER_REFUSE) {
+        log_write(LOG_GAME, LOG_ERROR, "%s: saved %s %i outside %i..%i, refused", buffer_record_label(record).c_str(),
+                  row.field, *value, row.lo, row.hi);
+        return RES_MALFORMED;
+    }
+    log_write(LOG_GAME, LOG_WARN, "%s: saved %s %i outside %i..%i, held at %i", buffer_record_label(record).c_str(),
+              row.field, *value, row.lo, row.hi, near);
+    *value = near;
+    return RES_OK;
+}
+
+void log_long_text(const BufferRecord &record, const BufferRow &row, int64_t bytes, bool refused) {
+    log_write(LOG_GAME, refused ? LOG_ERROR : LOG_WARN, "%s: saved %s of %lld bytes past %i, %s",
+              buffer_record_label(record).c_str(), row.field, (long long)bytes, row.hi, refused ? "refused" : "cut");
+}
+
+Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
+    if (row.figure) {
+        if (!buf) return bound_figure(record, row, row.figure);
+        int32_t v = 0;
+        if (Result r = buffer_read_i32(buf, &v); r != RES_OK) return r;
+        if (Result r = bound_figure(record, row, &v); r != RES_OK) return r;
+        *row.figure = v;
+        return RES_OK;
+    }
+    const uint32_t max = row.hi > 0 ? uint32_t(row.hi) : 0;
+    if (!buf) {
+        if (!row.text || row.text->size() <= max) return RES_OK;
+        log_long_text(record, row, int64_t(row.text->size()), row.outside == BUFFER_REFUSE);
+        if (row.outside == BUFFER_REFUSE) return RES_MALFORMED;
+        row.text->resize(max);
+        return RES_OK;
+    }
+    int32_t n = 0;
+    if (Result r = buffer_read_count(buf, 1, &n); r != RES_OK) return r;
+    if (uint32_t(n) > max) {
+        log_long_text(record, row, n, row.outside == BUFFER_REFUSE);
+        if (row.outside == BUFFER_REFUSE) return RES_MALFORMED;
+    }
+    // Only the kept bytes are copied; a cut text's rest is passed over.
+    const int32_t kept = uint32_t(n) > max ? int32_t(max) : n;
+    const char *bytes = reinterpret_cast<const char *>(buf->data + buf->cursor);
+    buf->cursor += n;
+    if (!row.text) return RES_OK;
+    try {
+        row.text->assign(bytes, size_t(kept));
+    } catch (const std::bad_alloc &) {
+        row.text->clear();
+        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%i bytes) for a string", kept);
+        return RES_NO_MEMORY;
+    }
+    return RES_OK;
+}
+
+}  // namespace
+
+Result buffer_read_rows(Buffer *buf, const BufferRecord &record, std::initializer_list<BufferRow> rows) {
+    for (const BufferRow &row : rows)
+        if (Result r = read_row(buf, record, row); r != RES_OK) return r;
     return RES_OK;
 }

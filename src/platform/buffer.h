@@ -17,6 +17,7 @@
 //  - Not thread-safe: the draw queue hands whole buffers between threads under its own lock.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include "platform/result.h"
 
@@ -66,12 +67,52 @@ Result buffer_read_raw_u32(Buffer *buf, uint32_t *out);    // four bytes little-
 Result buffer_read_f32(Buffer *buf, float *out);
 inline Result buffer_read_be32(Buffer *buf, uint32_t *out) { return buffer_read_u32(buf, out); }
 
-// Figures of a file's records, held to the range the game itself produces. A figure outside it is
-// damage: `clamped` takes the nearest bound (for amounts, timers, skills: any value in range plays);
-// `within` refuses it with RES_MALFORMED and leaves *out alone (for kinds, indices and states, where
-// no nearby value means the same thing). Both pass a short read on as buffer_read_i32 does.
-Result buffer_read_i32_clamped(Buffer *buf, int32_t lo, int32_t hi, int32_t *out);
-Result buffer_read_i32_within(Buffer *buf, int32_t lo, int32_t hi, int32_t *out);
+// ---- Record rows ----
+// Every reader of a file's records names the figures and texts it reads in one table of rows, in
+// record order, and reads them with buffer_read_rows. Each row holds the range the game itself
+// produces; a value outside it is damage, and the row says what it means:
+//  - BUFFER_HOLD: a figure takes the nearest bound (amounts, timers, skills: any value in range
+//    plays); a text is cut at its bound (a label or name whose first bytes still name the thing).
+//  - BUFFER_REFUSE: the record is refused with RES_MALFORMED and the field is left alone (kinds,
+//    indices, states, and texts that must be whole).
+// A refusal is logged once as an error, a hold as a warning, each as one line naming the record
+// and the field: `Ship #12 "Fore": saved crew 900 outside 0..400, held at 400`.
+enum BufferOutside : int32_t {
+    BUFFER_HOLD   = 0,
+    BUFFER_REFUSE = 1,
+};
+
+// The record a table belongs to, as its log lines name it: `<what> #<id> "<name>"`, or the parts
+// it has (an id of 0 and no name give `<what>` alone). The name is read when a line is written, so
+// a table may read the name itself.
+struct BufferRecord {
+    const char        *what = "Record";
+    uint64_t           id = 0;
+    const std::string *name = nullptr;
+};
+
+struct BufferRow {
+    const char   *field;              // for the log line
+    int32_t      *figure = nullptr;   // an i32 figure in lo..hi,
+    std::string  *text = nullptr;     // or a string (u32 byte count and bytes) of at most hi bytes
+    int32_t       lo = 0, hi = 0;
+    BufferOutside outside = BUFFER_HOLD;
+
+    BufferRow(const char *field_, int32_t *figure_, int32_t lo_, int32_t hi_, BufferOutside outside_)
+        : field(field_), figure(figure_), lo(lo_), hi(hi_), outside(outside_) {}
+    BufferRow(const char *field_, std::string *text_, uint32_t max_bytes, BufferOutside outside_)
+        : field(field_), text(text_), hi(max_bytes > INT32_MAX ? INT32_MAX : int32_t(max_bytes)), outside(outside_) {}
+};
+
+// Reads the rows in order; the first failure is returned and the rows after it are left alone. A
+// short read is passed on as buffer_read_i32 and buffer_read_string give it. A text longer than its
+// bound costs no more than the bound: a refused one is never allocated, a cut one only its first
+// bytes. With a null buf the fields hold what was read already (by a reader of a file descriptor)
+// and each is checked and held or refused the same way.
+Result buffer_read_rows(Buffer *buf, const BufferRecord &record, std::initializer_list<BufferRow> rows);
+
+// `<what> #<id> "<name>"`, the record as the rows' log lines name it.
+std::string buffer_record_label(const BufferRecord &record);
 
 // Replaces *out by the string's bytes. RES_NO_MEMORY leaves *out empty; other failures leave it alone.
 Result buffer_read_string(Buffer *buf, std::string *out);

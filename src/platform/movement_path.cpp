@@ -163,7 +163,8 @@ Result movement_path_read(MovementPath **out, Buffer *buf) {
     if (!path) return RES_NO_MEMORY;
     MovementPath *p = path.get();
     constexpr float SPAN = float(MOVEMENT_POSITION_LIMIT);
-    Result r = buffer_read_i32_within(buf, MOVEMENT_LINEAR, MOVEMENT_POWER, &p->mode);
+    const BufferRecord record{"Movement path"};
+    Result r = buffer_read_rows(buf, record, {{"mode", &p->mode, MOVEMENT_LINEAR, MOVEMENT_POWER, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u32(buf, &p->flags);
     // Any step count plays: the counter saturates, and a curve with no finite speed rests.
     if (r == RES_OK) r = buffer_read_i32(buf, &p->step_counter);
@@ -171,8 +172,10 @@ Result movement_path_read(MovementPath **out, Buffer *buf) {
         if (r == RES_OK) r = read_f32_clamped(buf, -SPAN, SPAN, value);
     for (float *value : {&p->step_x, &p->step_y, &p->base_step_x, &p->base_step_y})
         if (r == RES_OK) r = read_f32_clamped(buf, -MOVEMENT_MAX_VELOCITY, MOVEMENT_MAX_VELOCITY, value);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -MOVEMENT_POSITION_LIMIT, MOVEMENT_POSITION_LIMIT, &p->target_x);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -MOVEMENT_POSITION_LIMIT, MOVEMENT_POSITION_LIMIT, &p->target_y);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record,
+                             {{"target x", &p->target_x, -MOVEMENT_POSITION_LIMIT, MOVEMENT_POSITION_LIMIT, BUFFER_HOLD},
+                              {"target y", &p->target_y, -MOVEMENT_POSITION_LIMIT, MOVEMENT_POSITION_LIMIT, BUFFER_HOLD}});
     if (r == RES_OK) r = read_f32_clamped(buf, 0.0f, MOVEMENT_MAX_EXPONENT, &p->exponent);
     if (r == RES_OK) r = read_f32_clamped(buf, 0.0f, 2147483648.0f, &p->divisor);
     if (r != RES_OK) return r;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include "platform/buffer.h"
+#include "world/object.h"
 #include "platform/image_ids.h"
 #include "platform/log.h"
 #include "platform/store.h"
@@ -67,37 +68,8 @@ int32_t System::*const RECORD_TAIL[] = {
     &System::cost,          &System::round_price,    &System::rounds,        &System::rounds_per_reload,
     &System::load_a,        &System::load_b};
 
-// The range each figure of RECORD_TAIL is held to as a save is read, in the same order. The
-// figures a template or subtype row gives (mass, power, value, prices, the two load words) keep
-// the whole i32 range: every sum over them is taken wide and held at the limits where it is made.
-// Integrity, recharge and rounds count within a million (no parameter file comes near), and
-// integrity and rounds are held again after the read to the full figures they count down from.
+// Integrity, recharge and rounds of a save record count within a million.
 constexpr int32_t SYSTEM_FIGURE_CAP = 1000000;
-constexpr int32_t ANY = INT32_MIN, ALL = INT32_MAX;
-struct TailBound {
-    int32_t lo, hi;
-};
-constexpr TailBound RECORD_TAIL_BOUNDS[] = {
-    {0, 0},                         // spare: checked as an image type, below
-    {ANY, ALL},                     // mass
-    {ANY, ALL},                     // power
-    {0, SYSTEM_FIGURE_CAP},         // integrity
-    {0, SYSTEM_FIGURE_CAP},         // max_integrity
-    {0, SYSTEM_FIGURE_CAP},         // recharge_turns
-    {0, SYSTEM_FIGURE_CAP},         // recharge_left
-    {0, SYSTEM_FIGURE_CAP},         // range
-    {0, 360},                       // arc, degrees
-    {0, 359},                       // facing, degrees
-    {ANY, ALL},                     // value
-    {0, SYSTEM_FIGURE_CAP},         // ap_cost
-    {ANY, ALL},                     // cost
-    {ANY, ALL},                     // round_price
-    {0, SYSTEM_FIGURE_CAP},         // rounds
-    {0, SYSTEM_FIGURE_CAP},         // rounds_per_reload
-    {ANY, ALL},                     // load_a
-    {ANY, ALL},                     // load_b
-};
-static_assert(std::size(RECORD_TAIL_BOUNDS) == std::size(RECORD_TAIL));
 
 // The least bytes one subtype row takes in a parameter file: two empty strings and nine i32.
 constexpr uint32_t SUBTYPE_ROW_MIN_BYTES = 4 + 4 + 9 * 4;
@@ -154,8 +126,8 @@ std::string params_path(int32_t type) {
 }
 
 Result read_subtype_row(Buffer *buf, SystemSubtype *row) {
-    Result r = buffer_read_string(buf, &row->name);
-    if (r == RES_OK) r = buffer_read_string(buf, &row->shot_text);
+    Result r = buffer_read_rows(buf, {"System subtype"}, {{"name", &row->name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+                                                          {"shot text", &row->shot_text, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     int32_t *const figures[] = {&row->mass, &row->power,   &row->value, &row->arc,    &row->range,
                                 &row->ap_cost, &row->cost, &row->load_a, &row->load_b};
     for (int32_t *field : figures)
@@ -242,13 +214,15 @@ int32_t system_type_load_a(int32_t type, int32_t subtype) {
 Result system_read_params(System *tmpl, Buffer *buf) {
     // Decoded aside and moved in whole, so a file that fails leaves the template as it was.
     System in;
-    Result r = buffer_read_string(buf, &in.name);
+    const BufferRecord record{"System template", uint64_t(tmpl->type)};
+    Result r = buffer_read_rows(buf, record, {{"name", &in.name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     int32_t flags = 0;
     if (r == RES_OK) r = buffer_read_i32(buf, &flags);
     for (int32_t System::*field : PARAMS_HEAD)
         if (r == RES_OK) r = buffer_read_i32(buf, &(in.*field));
-    if (r == RES_OK) r = buffer_read_string(buf, &in.aux_text);
-    if (r == RES_OK) r = buffer_read_string(buf, &in.shot_text);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"second text", &in.aux_text, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+                                           {"shot text", &in.shot_text, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     int32_t count = 0;
     if (r == RES_OK) r = buffer_read_count(buf, SUBTYPE_ROW_MIN_BYTES, &count);
     if (r != RES_OK) return r;
@@ -501,21 +475,39 @@ Result system_read_record(System **out, Buffer *buf) {
         // outside the rows is refused there (RES_OUT_OF_RANGE). A type without rows applies none.
         if (system->flags & SYSTEM_FLAG_SUBTYPES) r = system_set_subtype(system, subtype);
     }
-    // The icon is an image type: anything else names no picture.
-    if (r == RES_OK) {
-        r = buffer_read_i32_within(buf, 0, IMAGE_TYPE_COUNT - 1, &system->spare);
-        if (r == RES_MALFORMED)
-            log_write(LOG_GAME, LOG_WARN, "System record of type %i - icon outside the image types", int(type));
-    }
-    for (size_t i = 1; i < std::size(RECORD_TAIL) && r == RES_OK; ++i)
-        r = buffer_read_i32_clamped(buf, RECORD_TAIL_BOUNDS[i].lo, RECORD_TAIL_BOUNDS[i].hi, &(system->*RECORD_TAIL[i]));
+    // The icon is an image type: anything else names no picture. The figures a template or subtype
+    // row gives (mass, power, value, prices, the two load words) keep the whole i32 range: every sum
+    // over them is taken wide and held at the limits where it is made. Integrity, recharge and
+    // rounds count within a million (no parameter file comes near), and what play wears down or
+    // uses up never passes the full figure it counts down from.
+    const BufferRecord record{"System", 0, &system->name};
+    constexpr int32_t ANY = INT32_MIN, ALL = INT32_MAX, CAP = SYSTEM_FIGURE_CAP;
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"icon", &system->spare, 0, IMAGE_TYPE_COUNT - 1, BUFFER_REFUSE},
+                                           {"mass", &system->mass, ANY, ALL, BUFFER_HOLD},
+                                           {"power", &system->power, ANY, ALL, BUFFER_HOLD},
+                                           {"integrity", &system->integrity, 0, CAP, BUFFER_HOLD},
+                                           {"full integrity", &system->max_integrity, 0, CAP, BUFFER_HOLD},
+                                           {"recharge turns", &system->recharge_turns, 0, CAP, BUFFER_HOLD},
+                                           {"recharge left", &system->recharge_left, 0, CAP, BUFFER_HOLD},
+                                           {"range", &system->range, 0, CAP, BUFFER_HOLD},
+                                           {"arc", &system->arc, 0, 360, BUFFER_HOLD},
+                                           {"facing", &system->facing, 0, 359, BUFFER_HOLD},
+                                           {"value", &system->value, ANY, ALL, BUFFER_HOLD},
+                                           {"action point cost", &system->ap_cost, 0, CAP, BUFFER_HOLD},
+                                           {"cost", &system->cost, ANY, ALL, BUFFER_HOLD},
+                                           {"round price", &system->round_price, ANY, ALL, BUFFER_HOLD},
+                                           {"rounds", &system->rounds, 0, CAP, BUFFER_HOLD},
+                                           {"rounds a reload", &system->rounds_per_reload, 0, CAP, BUFFER_HOLD},
+                                           {"first load word", &system->load_a, ANY, ALL, BUFFER_HOLD},
+                                           {"second load word", &system->load_b, ANY, ALL, BUFFER_HOLD}});
+    if (r == RES_OK)
+        r = buffer_read_rows(nullptr, record, {{"integrity", &system->integrity, 0, system->max_integrity, BUFFER_HOLD},
+                                               {"rounds", &system->rounds, 0, system->rounds_per_reload, BUFFER_HOLD}});
     if (r != RES_OK) {
         system_free(system);
         return r;
     }
-    // What play wears down or uses up never passes its full figure.
-    system->integrity = std::min(system->integrity, system->max_integrity);
-    system->rounds = std::min(system->rounds, system->rounds_per_reload);
     if (out)
         *out = system;
     else

@@ -24,14 +24,11 @@ constexpr int32_t  SCENE_EXTENT_MAX  = 4096;    // pixels
 constexpr int32_t  SCENE_TIME_MAX    = 60000;   // ms of a delay or duration
 constexpr int32_t  SCENE_PERIOD_MAX  = 1000;    // ms a character
 constexpr uint32_t SCENE_TEXT_MAX    = 1024;    // bytes of a line, path, link text or address
-constexpr uint32_t SCENE_LINES_MAX   = 256;     // lines of one text box
+constexpr int32_t  SCENE_LINES_MAX   = 256;      // lines of one text box
 constexpr int32_t  SCENE_PICTURE_MAX = 999;     // background pictures are numbered in three digits
 
-// A count read from the data must fit in the bytes left before anything is allocated for it.
-bool fits(const Buffer *buf, uint32_t count, uint32_t min_bytes) {
-    const int64_t left = buffer_remaining(buf);
-    return left >= 0 && uint64_t(count) * min_bytes <= uint64_t(left);
-}
+// The scene as its log lines name it: alerts and the store's pages carry scenes.
+const BufferRecord SCENE_RECORD{"Scene"};
 
 Result write_optional(Buffer *buf, const std::optional<std::string> &text) {
     if (!text) return buffer_write_u32(buf, 0);
@@ -45,7 +42,8 @@ Result read_optional(Buffer *buf, std::optional<std::string> *out) {
     if (Result r = buffer_read_i32(buf, &present); r != RES_OK) return r;
     if (present <= 0) return RES_OK;
     std::string text;
-    if (Result r = buffer_read_string_max(buf, SCENE_TEXT_MAX, &text); r != RES_OK) return r;
+    if (Result r = buffer_read_rows(buf, SCENE_RECORD, {{"text", &text, SCENE_TEXT_MAX, BUFFER_REFUSE}}); r != RES_OK)
+        return r;
     *out = std::move(text);
     return RES_OK;
 }
@@ -64,10 +62,11 @@ Result write_line(Buffer *buf, const SceneLine &line) {
 
 Result read_line(Buffer *buf, SceneLine *line) {
     uint32_t r8 = 0, g8 = 0, b8 = 0;
-    Result r = buffer_read_string_max(buf, SCENE_TEXT_MAX, &line->text);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_TIME_MAX, SCENE_TIME_MAX, &line->delay);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_PERIOD_MAX, SCENE_PERIOD_MAX, &line->period);
-    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, FONT_COUNT - 1, &line->font);
+    Result r = buffer_read_rows(buf, SCENE_RECORD,
+                                {{"line text", &line->text, SCENE_TEXT_MAX, BUFFER_REFUSE},
+                                 {"line delay", &line->delay, -SCENE_TIME_MAX, SCENE_TIME_MAX, BUFFER_HOLD},
+                                 {"typing period", &line->period, -SCENE_PERIOD_MAX, SCENE_PERIOD_MAX, BUFFER_HOLD},
+                                 {"font", &line->font, 0, FONT_COUNT - 1, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u32(buf, &r8);
     if (r == RES_OK) r = buffer_read_u32(buf, &g8);
     if (r == RES_OK) r = buffer_read_u32(buf, &b8);
@@ -107,18 +106,20 @@ Result read_item(Buffer *buf, SceneItem *item) {
     Result r = buffer_read_u32(buf, &kind);
     item->kind = int32_t(kind);
     if (r == RES_OK) r = buffer_read_i32(buf, &item->subject);   // looked up in range-checked tables
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &item->x);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &item->y);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_TIME_MAX, SCENE_TIME_MAX, &item->delay);
-    uint32_t lines = 0;
-    if (r == RES_OK) r = buffer_read_u32(buf, &lines);
+    constexpr int32_t E = SCENE_EXTENT_MAX, T = SCENE_TIME_MAX;
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, SCENE_RECORD, {{"x", &item->x, -E, E, BUFFER_HOLD},
+                                                 {"y", &item->y, -E, E, BUFFER_HOLD},
+                                                 {"delay", &item->delay, -T, T, BUFFER_HOLD}});
+    int32_t lines = 0;
+    if (r == RES_OK) r = buffer_read_count(buf, LINE_MIN_BYTES, &lines);
+    // A box's typing time adds up over its lines.
+    if (r == RES_OK) r = buffer_read_rows(nullptr, SCENE_RECORD, {{"lines", &lines, 0, SCENE_LINES_MAX, BUFFER_REFUSE}});
     if (r != RES_OK) return r;
-    if (!fits(buf, lines, LINE_MIN_BYTES)) return RES_SHORT_BUFFER;
-    if (lines > SCENE_LINES_MAX) return RES_MALFORMED;   // a box's typing time adds up over its lines
     if (lines > 0) {
         item->lines = scene_lines_create();
         if (!item->lines) return RES_NO_MEMORY;
-        for (uint32_t i = 0; i < lines; ++i) {
+        for (int32_t i = 0; i < lines; ++i) {
             SceneLine *line = new (std::nothrow) SceneLine{};
             if (!line) return RES_NO_MEMORY;
             if (list_append(item->lines, line) < 0) {
@@ -129,18 +130,14 @@ Result read_item(Buffer *buf, SceneItem *item) {
         }
     }
     r = read_optional(buf, &item->path);
-    const struct {
-        int32_t *field;
-        int32_t  lo, hi;
-    } figures[] = {{&item->w, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
-                   {&item->h, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
-                   {&item->x2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
-                   {&item->y2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
-                   {&item->w2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
-                   {&item->h2, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX},
-                   {&item->duration, -SCENE_TIME_MAX, SCENE_TIME_MAX}};
-    for (const auto &f : figures)
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, f.lo, f.hi, f.field);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, SCENE_RECORD, {{"width", &item->w, -E, E, BUFFER_HOLD},
+                                                 {"height", &item->h, -E, E, BUFFER_HOLD},
+                                                 {"second x", &item->x2, -E, E, BUFFER_HOLD},
+                                                 {"second y", &item->y2, -E, E, BUFFER_HOLD},
+                                                 {"second width", &item->w2, -E, E, BUFFER_HOLD},
+                                                 {"second height", &item->h2, -E, E, BUFFER_HOLD},
+                                                 {"duration", &item->duration, -T, T, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_i32(buf, &item->frame);   // looked up in range-checked tables
     if (r == RES_OK) r = buffer_read_i32(buf, &item->options);
     if (r == RES_OK) r = read_optional(buf, &item->text);
@@ -212,14 +209,14 @@ Result scene_read(Scene **out, Buffer *buf) {
     std::unique_ptr<Scene, SceneDeleter> scene(scene_list_create());
     if (!scene) return RES_NO_MEMORY;
     Result r = buffer_read_u32(buf, &scene->flags);
-    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, SCENE_PICTURE_MAX, &scene->background);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &scene->width);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, &scene->height);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, SCENE_RECORD,
+                             {{"background", &scene->background, 0, SCENE_PICTURE_MAX, BUFFER_REFUSE},
+                              {"width", &scene->width, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, BUFFER_HOLD},
+                              {"height", &scene->height, -SCENE_EXTENT_MAX, SCENE_EXTENT_MAX, BUFFER_HOLD}});
     int32_t count = 0;
-    if (r == RES_OK) r = buffer_read_i32(buf, &count);
+    if (r == RES_OK) r = buffer_read_count(buf, ITEM_MIN_BYTES, &count);
     if (r != RES_OK) return r;
-    // A count below 1 means no items; a larger one must fit in what is left.
-    if (count > 0 && !fits(buf, uint32_t(count), ITEM_MIN_BYTES)) return RES_SHORT_BUFFER;
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<SceneItem, ItemDeleter> item(new (std::nothrow) SceneItem{});
         if (!item) return RES_NO_MEMORY;

@@ -156,10 +156,11 @@ Result fleet_read(GameObject *obj, Buffer *buf) {
     }
     uint32_t flags = 0;
     // Where the target stood when the course was last set: a point on the galaxy map.
+    const BufferRecord record{"Fleet", obj->id, &obj->name};
+    constexpr int32_t P = OBJECT_POSITION_LIMIT;
     if (r == RES_OK)
-        r = buffer_read_i32_clamped(buf, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT, &f->target_last_x);
-    if (r == RES_OK)
-        r = buffer_read_i32_clamped(buf, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT, &f->target_last_y);
+        r = buffer_read_rows(buf, record, {{"target x", &f->target_last_x, -P, P, BUFFER_HOLD},
+                                           {"target y", &f->target_last_y, -P, P, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_u64(buf, &f->saved_id_b);
     if (r == RES_OK) r = buffer_read_u64(buf, &f->saved_id_a);
     if (r == RES_OK) r = buffer_read_u32(buf, &flags);
@@ -185,7 +186,7 @@ Result fleet_read(GameObject *obj, Buffer *buf) {
     }
     if (r == RES_OK) r = buffer_read_u64(buf, &f->known_target_id);
     // A snapshot's speed: the fleet's, its slowest ship's movement points.
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SHIP_MAX_MP, &f->known_speed);
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"speed seen", &f->known_speed, 0, SHIP_MAX_MP, BUFFER_HOLD}});
     return r;
 }
 

@@ -19,8 +19,6 @@
 #include "effects/effect.h"
 #include "platform/anim.h"
 
-using world_detail::Bound;
-using world_detail::read_clamped;
 
 namespace {
 
@@ -99,13 +97,15 @@ Result read_common(GameObject *obj, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_u64(buf, &obj->owner_id);
     for (uint32_t flag : {OBJ_TRAVELLING, OBJ_SNAPSHOT, OBJ_LOST})
         if (r == RES_OK) r = read_flag_word(buf, obj, flag);
-    const Bound place[] = {{&obj->x, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                           {&obj->y, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                           {&obj->heading, 0, 359},
-                           {&obj->initiative, 0, OBJECT_INITIATIVE_MAX},
-                           {&obj->turns_taken, 0, OBJECT_FIGURE_CAP}};
-    if (r == RES_OK) r = read_clamped(buf, place);
-    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &obj->name);
+    const BufferRecord record{"Object", obj->id, &obj->name};
+    constexpr int32_t P = OBJECT_POSITION_LIMIT;
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"x", &obj->x, -P, P, BUFFER_HOLD},
+                                           {"y", &obj->y, -P, P, BUFFER_HOLD},
+                                           {"heading", &obj->heading, 0, 359, BUFFER_HOLD},
+                                           {"initiative", &obj->initiative, 0, OBJECT_INITIATIVE_MAX, BUFFER_HOLD},
+                                           {"turns taken", &obj->turns_taken, 0, OBJECT_FIGURE_CAP, BUFFER_HOLD},
+                                           {"name", &obj->name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     if (r == RES_OK) {
         MovementPath *path = nullptr;
         r = movement_path_read(&path, buf);
@@ -122,22 +122,21 @@ Result read_common(GameObject *obj, Buffer *buf) {
             obj->seen_date = date;
         }
     }
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, -1, OBJECT_SNAPSHOT_VERSION_MAX, &obj->snapshot_version);
+    // The snapshot version is a state (seen from afar, scanned, detailed): one outside is refused.
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record,
+                             {{"snapshot version", &obj->snapshot_version, -1, OBJECT_SNAPSHOT_VERSION_MAX, BUFFER_REFUSE}});
     // The kind's saved words: a fleet's memory of where it was seen (positions) and the ring slot
     // written next; the other kinds leave them 0.
-    for (int32_t i = 0; i < OBJECT_SAVED_PAIRS; ++i) {
-        const Bound pair[] = {{&obj->saved_a[i], -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                              {&obj->saved_b[i], -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}};
-        if (r == RES_OK) r = read_clamped(buf, pair);
-    }
-    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, OBJECT_SAVED_PAIRS - 1, &obj->saved_c);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_WARN, "Object #%llu \"%s\" - saved slot outside 0..%i", (unsigned long long)obj->id,
-                  obj->name.c_str(), int(OBJECT_SAVED_PAIRS - 1));
+    for (int32_t i = 0; r == RES_OK && i < OBJECT_SAVED_PAIRS; ++i)
+        r = buffer_read_rows(buf, record, {{"remembered x", &obj->saved_a[i], -P, P, BUFFER_HOLD},
+                                           {"remembered y", &obj->saved_b[i], -P, P, BUFFER_HOLD}});
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"remembered slot", &obj->saved_c, 0, OBJECT_SAVED_PAIRS - 1, BUFFER_REFUSE}});
     if (r == RES_OK) r = read_flag_word(buf, obj, OBJ_KIND_BIT);
-    const Bound centre[] = {{&obj->saved_d, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                            {&obj->saved_e, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}};
-    if (r == RES_OK) r = read_clamped(buf, centre);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"centre x", &obj->saved_d, -P, P, BUFFER_HOLD},
+                                           {"centre y", &obj->saved_e, -P, P, BUFFER_HOLD}});
     return r;
 }
 

@@ -90,6 +90,9 @@ constexpr int32_t OBJECT_SAVED_PAIRS  = 8;
 //  - Texts the game writes (names, labels, status lines) are short: 4 KiB is past any of them.
 constexpr int32_t  OBJECT_POSITION_LIMIT = 16000;
 constexpr int32_t  OBJECT_FIGURE_CAP     = 1000000;
+// A crew, aboard a ship or a starbase alike: never below none, and under the figures' roof, so that
+// what a ship or starbase lacks (its room less its crew) and the crew moved between them stay figures.
+constexpr int32_t  OBJECT_CREW_MAX       = OBJECT_FIGURE_CAP;
 constexpr uint32_t OBJECT_TEXT_MAX_BYTES = 4096;
 constexpr int32_t  OBJECT_SNAPSHOT_VERSION_MAX = 1;   // -1 seen from afar, 0 scanned, 1 detailed
 constexpr int32_t OBJECT_FLASH_MS     = 600;

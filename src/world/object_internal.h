@@ -15,21 +15,6 @@ bool object_seen_at_clock(const GameObject *obj);
 
 namespace world_detail {
 
-// One figure of a save record and the range play keeps it in.
-struct Bound {
-    int32_t *field;
-    int32_t  lo, hi;
-};
-
-// Reads the figures in record order, each held to its range (buffer_read_i32_clamped); the first
-// failure is returned and the figures after it are left alone.
-template <size_t N>
-Result read_clamped(Buffer *buf, const Bound (&bounds)[N]) {
-    for (const Bound &b : bounds)
-        if (Result r = buffer_read_i32_clamped(buf, b.lo, b.hi, b.field); r != RES_OK) return r;
-    return RES_OK;
-}
-
 // The operation table row of the object's kind.
 inline const ObjectMethods *row(const GameObject *obj) { return object_methods(obj->kind); }
 

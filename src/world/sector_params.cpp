@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "platform/buffer.h"
+#include "world/object.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/str.h"
@@ -77,12 +78,11 @@ const char *sector_label_name(int32_t index) {
 
 Result sector_read_params(Sector *tmpl, Buffer *buf) {
     Result r = buffer_read_u32(buf, &tmpl->sector_flags);
-    if (r == RES_OK) r = buffer_read_string(buf, &tmpl->name);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, {"Sector template"}, {{"name", &tmpl->name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     int32_t count = 0;
-    if (r == RES_OK) r = buffer_read_i32(buf, &count);
+    if (r == RES_OK) r = buffer_read_count(buf, 12, &count);
     if (r != RES_OK) return r;
-    if (count < 0) return RES_MALFORMED;
-    if (buffer_remaining(buf) < int64_t(count) * 12) return RES_SHORT_BUFFER;
     tmpl->choice_count = count;
     tmpl->choice_site.assign(size_t(count), 0);
     tmpl->choice_a.assign(size_t(count), 0);
@@ -92,9 +92,8 @@ Result sector_read_params(Sector *tmpl, Buffer *buf) {
         if (r == RES_OK) r = buffer_read_i32(buf, &tmpl->choice_a[i]);
         if (r == RES_OK) r = buffer_read_i32(buf, &tmpl->choice_b[i]);
     }
-    if (r == RES_OK) r = buffer_read_i32(buf, &count);
+    if (r == RES_OK) r = buffer_read_count(buf, 4, &count);
     if (r != RES_OK) return r;
-    if (count < 0) return RES_MALFORMED;
     if ((r = read_ints(buf, count, &tmpl->site_count_choices)) != RES_OK) return r;
     tmpl->site_count_choice_count = count;
     return RES_OK;

@@ -94,14 +94,13 @@ Result write(const GameObject *obj, Buffer *buf) {
 
 Result read(GameObject *obj, Buffer *buf) {
     Sector *s = sector(obj);
-    Result r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->label);
+    const BufferRecord record{"Sector", obj->id, &s->label};
     // The star's picture is one of its variants; the two reserved words are carried, never counted.
-    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, SECTOR_STAR_VARIANTS - 1, &s->star_variant);
+    Result r = buffer_read_rows(buf, record, {{"label", &s->label, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+                                              {"star variant", &s->star_variant, 0, SECTOR_STAR_VARIANTS - 1,
+                                               BUFFER_REFUSE}});
     for (int32_t *v : {&s->reserved_a, &s->reserved_b})
         if (r == RES_OK) r = buffer_read_i32(buf, v);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_WARN, "Sector #%llu \"%s\" - star variant outside 0..%i", (unsigned long long)obj->id,
-                  s->label.c_str(), int(SECTOR_STAR_VARIANTS - 1));
     int32_t sites = 0;
     if (r == RES_OK) r = buffer_read_count(buf, SITE_RECORD_MIN_BYTES, &sites);
     if (r != RES_OK) return r;
@@ -125,36 +124,37 @@ Result read(GameObject *obj, Buffer *buf) {
 
     // A player's memory of the sector: the sites seen there (id and template), the feature, the
     // visitors, the defence (kind and ships) and the starbase crew.
-    // A count below none (never written) reads as an empty memory.
     int32_t known_sites = 0;
-    if ((r = buffer_read_i32(buf, &known_sites)) != RES_OK) return r;
+    if ((r = buffer_read_count(buf, KNOWN_SITE_BYTES, &known_sites)) != RES_OK) return r;
     free_snapshot_arrays(s);
     if (known_sites > 0) {
-        if (buffer_remaining(buf) < int64_t(known_sites) * KNOWN_SITE_BYTES) return RES_SHORT_BUFFER;
         s->known_site_ids.assign(size_t(known_sites), 0);
         s->known_site_kinds.assign(size_t(known_sites), 0);
         for (int32_t i = 0; i < known_sites && r == RES_OK; ++i) {
             r = buffer_read_u64(buf, &s->known_site_ids[size_t(i)]);
-            if (r == RES_OK) r = buffer_read_i32_within(buf, 0, SITE_TEMPLATE_COUNT - 1, &s->known_site_kinds[size_t(i)]);
+            if (r == RES_OK)
+                r = buffer_read_rows(buf, record, {{"remembered site kind", &s->known_site_kinds[size_t(i)], 0,
+                                                    SITE_TEMPLATE_COUNT - 1, BUFFER_REFUSE}});
         }
         if (r == RES_OK) s->known_site_count = known_sites;
     }
-    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &s->known_feature_kind);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"remembered feature", &s->known_feature_kind, -1,
+                                            FEATURE_TEMPLATE_COUNT - 1, BUFFER_REFUSE}});
     int32_t known_objects = 0;
-    if (r == RES_OK) r = buffer_read_i32(buf, &known_objects);
+    if (r == RES_OK) r = buffer_read_count(buf, KNOWN_OBJECT_BYTES, &known_objects);
     if (r == RES_OK && known_objects > 0) {
-        if (buffer_remaining(buf) < int64_t(known_objects) * KNOWN_OBJECT_BYTES) return RES_SHORT_BUFFER;
         s->known_object_ids.assign(size_t(known_objects), 0);
         for (int32_t i = 0; i < known_objects && r == RES_OK; ++i) r = buffer_read_u64(buf, &s->known_object_ids[size_t(i)]);
         if (r == RES_OK) s->known_object_count = known_objects;
     }
     // The remembered defence kind is only ever compared (none below 0, garrison, fortress).
     if (r == RES_OK) r = buffer_read_i32(buf, &s->known_defence_kind);
-    for (int32_t *v : {&s->known_defenders, &s->known_defenders_lost, &s->known_starbase_crew})
-        if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, OBJECT_FIGURE_CAP, v);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_WARN, "Sector #%llu \"%s\" - remembered site or feature kind outside its table",
-                  (unsigned long long)obj->id, s->label.c_str());
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record,
+                             {{"remembered defenders", &s->known_defenders, 0, OBJECT_FIGURE_CAP, BUFFER_HOLD},
+                              {"remembered defenders lost", &s->known_defenders_lost, 0, OBJECT_FIGURE_CAP, BUFFER_HOLD},
+                              {"remembered starbase crew", &s->known_starbase_crew, 0, OBJECT_CREW_MAX, BUFFER_HOLD}});
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 #include "platform/buffer.h"
+#include "world/object.h"
 #include "platform/log.h"
 #include "platform/sprite.h"
 #include "platform/store.h"
@@ -179,7 +180,9 @@ Result ship_read_params(Ship *t, Buffer *buf) {
                            &t->roll_min, &t->roll_max, &t->base_scan_cost, &t->base_scan_range})
         in.i32(field);
     if (in.result != RES_OK) return in.result;
-    if (Result r = buffer_read_string(buf, &t->name); r != RES_OK) return r;
+    if (Result r = buffer_read_rows(buf, {"Ship template"}, {{"name", &t->name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
+        r != RES_OK)
+        return r;
 
     int32_t count = 0;
     if (Result r = buffer_read_count(buf, CRIT_RECORD_MIN_BYTES, &count); r != RES_OK) return r;

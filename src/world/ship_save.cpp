@@ -13,8 +13,6 @@
 #include "systems/system.h"
 #include "world/object_internal.h"
 
-using world_detail::Bound;
-using world_detail::read_clamped;
 
 namespace {
 
@@ -82,32 +80,33 @@ Result ship_write(const GameObject *obj, Buffer *buf) {
 Result ship_read(GameObject *obj, Buffer *buf) {
     Ship *s = ship_of(obj);
     if (!s) return RES_MALFORMED;
+    const BufferRecord record{"Ship", obj->id, &s->ship_name};
+    constexpr int32_t P = OBJECT_POSITION_LIMIT, CAP = OBJECT_FIGURE_CAP;
     Result r = buffer_read_u32(buf, &s->ship_flags);
-    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->ship_name);
-    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->design_name);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"ship name", &s->ship_name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+                                           {"design name", &s->design_name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u64(buf, &s->pilot_id);
-    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->pilot_text);
-    // Crew below none keeps its own rule (held at 0 with a line in the log, below); above, crew
-    // sums are taken wide where they are made.
-    const Bound figures[] = {{&s->pilot_rank, 0, OFFICER_RANK_COUNT - 1},
-                             {&s->snap_mass, 0, OBJECT_FIGURE_CAP},
-                             {&s->snap_capacity_used, 0, OBJECT_FIGURE_CAP},
-                             {&s->snap_max_armour, 0, OBJECT_FIGURE_CAP},
-                             {&s->snap_shield_max, 0, OBJECT_FIGURE_CAP},
-                             {&s->snap_x, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                             {&s->snap_y, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                             {&s->damage_from, 0, SHIP_DAMAGE_SEEN_MAX},
-                             {&s->armour, 0, OBJECT_FIGURE_CAP},
-                             {&s->crew, INT32_MIN, INT32_MAX},
-                             {&s->shields[0], 0, OBJECT_FIGURE_CAP},
-                             {&s->shields[1], 0, OBJECT_FIGURE_CAP},
-                             {&s->shields[2], 0, OBJECT_FIGURE_CAP},
-                             {&s->shields[3], 0, OBJECT_FIGURE_CAP},
-                             {&s->ap, 0, SHIP_MAX_AP},
-                             {&s->ap_carry, -OBJECT_FIGURE_CAP, 0},
-                             {&s->mp, 0, SHIP_MAX_MP},
-                             {&s->capacity_max, 0, OBJECT_FIGURE_CAP}};
-    if (r == RES_OK) r = read_clamped(buf, figures);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"pilot text", &s->pilot_text, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+                                           {"pilot rank", &s->pilot_rank, 0, OFFICER_RANK_COUNT - 1, BUFFER_HOLD},
+                                           {"mass", &s->snap_mass, 0, CAP, BUFFER_HOLD},
+                                           {"capacity used", &s->snap_capacity_used, 0, CAP, BUFFER_HOLD},
+                                           {"most armour", &s->snap_max_armour, 0, CAP, BUFFER_HOLD},
+                                           {"most shield", &s->snap_shield_max, 0, CAP, BUFFER_HOLD},
+                                           {"seen x", &s->snap_x, -P, P, BUFFER_HOLD},
+                                           {"seen y", &s->snap_y, -P, P, BUFFER_HOLD},
+                                           {"damage seen", &s->damage_from, 0, SHIP_DAMAGE_SEEN_MAX, BUFFER_HOLD},
+                                           {"armour", &s->armour, 0, CAP, BUFFER_HOLD},
+                                           {"crew", &s->crew, 0, OBJECT_CREW_MAX, BUFFER_HOLD},
+                                           {"fore shield", &s->shields[0], 0, CAP, BUFFER_HOLD},
+                                           {"starboard shield", &s->shields[1], 0, CAP, BUFFER_HOLD},
+                                           {"aft shield", &s->shields[2], 0, CAP, BUFFER_HOLD},
+                                           {"port shield", &s->shields[3], 0, CAP, BUFFER_HOLD},
+                                           {"action points", &s->ap, 0, SHIP_MAX_AP, BUFFER_HOLD},
+                                           {"action points carried", &s->ap_carry, -CAP, 0, BUFFER_HOLD},
+                                           {"movement points", &s->mp, 0, SHIP_MAX_MP, BUFFER_HOLD},
+                                           {"most capacity", &s->capacity_max, 0, CAP, BUFFER_HOLD}});
     for (int32_t i = 0; r == RES_OK && i < s->crit_count; ++i) {
         uint32_t fitted = 0;
         r = buffer_read_u32(buf, &fitted);
@@ -131,27 +130,18 @@ Result ship_read(GameObject *obj, Buffer *buf) {
     for (uint64_t &id : s->ai_task_ids)
         if (r == RES_OK) r = buffer_read_u64(buf, &id);
     // The guard's place and the mount under repair index tables: outside them the record is refused.
-    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SHIP_SENTINEL_SLOTS - 1, &s->aux_word);
-    const Bound hacking[] = {{&s->hack_count, 0, SHIP_HACK_COUNT_MAX}, {&s->hack_timer, -DAY_MINUTES, SHIP_HACK_TIMER_MAX}};
-    if (r == RES_OK) r = read_clamped(buf, hacking);
-    if (r == RES_OK) r = buffer_read_i32_within(buf, 0, std::max(s->crit_count - 1, 0), &s->repair_crit);
     // Engine hits land on every hundredth point of the rest; the AI's step count and the salvage
     // roll (0 until rolled) follow.
-    const Bound tail[] = {{&s->repair_turns, 0, SHIP_REPAIR_TURNS},
-                          {&s->engine_hit_rest, 0, 99},
-                          {&s->ai_word, 0, OBJECT_FIGURE_CAP},
-                          {&s->roll_value, 0, OBJECT_FIGURE_CAP}};
-    if (r == RES_OK) r = read_clamped(buf, tail);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_WARN, "Ship #%llu \"%s\" - saved record holds a figure outside its table",
-                  (unsigned long long)obj->id, s->ship_name.c_str());
-    // Play never takes a crew below none; a damaged count is held at 0, so that the room a ship
-    // has left (its maximum less its crew) stays a figure.
-    if (r == RES_OK && s->crew < 0) {
-        log_write(LOG_GAME, LOG_WARN, "Ship #%llu \"%s\" - saved crew %i held to 0", (unsigned long long)obj->id,
-                  s->ship_name.c_str(), s->crew);
-        s->crew = 0;
-    }
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"guard slot", &s->aux_word, -1, SHIP_SENTINEL_SLOTS - 1, BUFFER_REFUSE},
+                                           {"hacks", &s->hack_count, 0, SHIP_HACK_COUNT_MAX, BUFFER_HOLD},
+                                           {"hack timer", &s->hack_timer, -DAY_MINUTES, SHIP_HACK_TIMER_MAX, BUFFER_HOLD},
+                                           {"mount under repair", &s->repair_crit, 0, std::max(s->crit_count - 1, 0),
+                                            BUFFER_REFUSE},
+                                           {"repair turns", &s->repair_turns, 0, SHIP_REPAIR_TURNS, BUFFER_HOLD},
+                                           {"engine hit rest", &s->engine_hit_rest, 0, 99, BUFFER_HOLD},
+                                           {"AI step", &s->ai_word, 0, CAP, BUFFER_HOLD},
+                                           {"salvage roll", &s->roll_value, 0, CAP, BUFFER_HOLD}});
     return r;
 }
 

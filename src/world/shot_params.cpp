@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include "platform/buffer.h"
+#include "world/object.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/str.h"
@@ -96,17 +97,30 @@ Result shot_read_params(Shot *t, Buffer *buf) {
         optional_i32(buf, field);
     // Every figure of a shot is a pixel, a percentage, a count or a damage well inside 2^24; a larger
     // one is a corrupt file, refused before the arithmetic of flight and damage can overflow on it.
-    for (int32_t v : {t->speed, t->initiative_rate, t->damage_min, t->damage_max, t->dir_count, t->picture_index,
-                      t->first_anim, t->tmpl_word_b, t->leg_length, t->max_hit_points, t->trail_max}) {
-        if (v > SHOT_FIGURE_MAX || v < -SHOT_FIGURE_MAX) {
-            log_write(LOG_RES, LOG_ERROR, "Shot %i - figure %i out of range", t->subtype, v);
-            return RES_MALFORMED;
-        }
-    }
-    std::string name;
-    if (buffer_read_string(buf, &name) == RES_OK) t->name = name;
-    (void)buffer_read_string(buf, &t->label_a);
-    (void)buffer_read_string(buf, &t->label_b);
+    const BufferRecord record{"Shot template", uint64_t(t->subtype)};
+    constexpr int32_t F = SHOT_FIGURE_MAX;
+    Result r = buffer_read_rows(nullptr, record, {{"speed", &t->speed, -F, F, BUFFER_REFUSE},
+                                                  {"initiative rate", &t->initiative_rate, -F, F, BUFFER_REFUSE},
+                                                  {"least damage", &t->damage_min, -F, F, BUFFER_REFUSE},
+                                                  {"most damage", &t->damage_max, -F, F, BUFFER_REFUSE},
+                                                  {"directions", &t->dir_count, -F, F, BUFFER_REFUSE},
+                                                  {"picture", &t->picture_index, -F, F, BUFFER_REFUSE},
+                                                  {"first animation", &t->first_anim, -F, F, BUFFER_REFUSE},
+                                                  {"second word", &t->tmpl_word_b, -F, F, BUFFER_REFUSE},
+                                                  {"leg length", &t->leg_length, -F, F, BUFFER_REFUSE},
+                                                  {"most hit points", &t->max_hit_points, -F, F, BUFFER_REFUSE},
+                                                  {"longest trail", &t->trail_max, -F, F, BUFFER_REFUSE}});
+    if (r != RES_OK) return r;
+    // The texts are optional, as the figures are: a file that ends before them keeps the template's.
+    // One longer than any template text is refused.
+    std::string name = t->name, label_a = t->label_a, label_b = t->label_b;
+    r = buffer_read_rows(buf, record, {{"name", &name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+                                       {"first label", &label_a, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+                                       {"second label", &label_b, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
+    if (r == RES_MALFORMED) return r;
+    t->name = std::move(name);
+    t->label_a = std::move(label_a);
+    t->label_b = std::move(label_b);
     if (Result r = read_tables(t, buf); r != RES_OK) return r;
     const int64_t needed = shot_trail_entries_needed(t->shot_type_flags, t->dir_count, t->trail_max);
     if ((t->shot_type_flags & SHOT_TYPE_SEGMENTED) && (t->shot_type_flags & SHOT_TYPE_DIRECTIONS) && t->dir_count < 1)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 
 #include "game/game.h"
 #include "platform/buffer.h"
@@ -12,22 +13,6 @@
 namespace {
 
 constexpr uint32_t INTERCEPT_ID_BYTES = 8;
-
-// The ranges of the record's ten i32 figures, in record order: the direction frame (a frame per
-// degree at most; a segmented shot holds it to its own directions after the read), three points
-// on the map, the damage and hit points of one shot, and the rounds of its trail.
-struct FieldBound {
-    int32_t lo, hi;
-};
-constexpr FieldBound FIELD_BOUNDS[] = {
-    {0, 359},
-    {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}, {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-    {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}, {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-    {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT}, {-OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-    {0, OBJECT_FIGURE_CAP},
-    {0, OBJECT_FIGURE_CAP},
-    {0, OBJECT_FIGURE_CAP},
-};
 
 // Holds an object found by id; the old holder lets go of what it held.
 void hold_found(GameObject **slot, GameObject *found) {
@@ -60,20 +45,34 @@ Result shot_write(const GameObject *obj, Buffer *buf) {
 Result shot_read(GameObject *obj, Buffer *buf) {
     Shot *s = shot_of(obj);
     if (!s) return RES_MALFORMED;
+    // The record is read whole before the shot takes any of it. The direction frame is a frame per
+    // degree at most (a segmented shot holds it to its own directions after the read); three points
+    // on the map, the damage and hit points of one shot, and the rounds of its trail follow. What
+    // the shot does on arrival is its damage (-1) or the impact of a system type.
+    const BufferRecord record{"Shot", obj->id, &obj->name};
+    constexpr int32_t P = OBJECT_POSITION_LIMIT, CAP = OBJECT_FIGURE_CAP;
     uint32_t flags = 0;
-    int32_t fields[std::size(FIELD_BOUNDS)] = {};
+    struct {
+        int32_t dir_frame, origin_x, origin_y, impact_x, impact_y, dest_x, dest_y, damage, hit_points, trail_count;
+    } read{};
     uint64_t source_id = 0, target_id = 0;
     int32_t impact_type = 0, n = 0;
     Result r = buffer_read_u32(buf, &flags);
-    for (size_t i = 0; i < std::size(fields) && r == RES_OK; ++i)
-        r = buffer_read_i32_clamped(buf, FIELD_BOUNDS[i].lo, FIELD_BOUNDS[i].hi, &fields[i]);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"direction frame", &read.dir_frame, 0, 359, BUFFER_HOLD},
+                                           {"origin x", &read.origin_x, -P, P, BUFFER_HOLD},
+                                           {"origin y", &read.origin_y, -P, P, BUFFER_HOLD},
+                                           {"impact x", &read.impact_x, -P, P, BUFFER_HOLD},
+                                           {"impact y", &read.impact_y, -P, P, BUFFER_HOLD},
+                                           {"destination x", &read.dest_x, -P, P, BUFFER_HOLD},
+                                           {"destination y", &read.dest_y, -P, P, BUFFER_HOLD},
+                                           {"damage", &read.damage, 0, CAP, BUFFER_HOLD},
+                                           {"hit points", &read.hit_points, 0, CAP, BUFFER_HOLD},
+                                           {"trail rounds", &read.trail_count, 0, CAP, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_u64(buf, &source_id);
     if (r == RES_OK) r = buffer_read_u64(buf, &target_id);
-    // What the shot does on arrival: its damage (-1) or the impact of a system type.
-    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SYSTEM_TYPE_COUNT - 1, &impact_type);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_WARN, "Shot #%llu \"%s\" - saved impact type outside -1..%i",
-                  (unsigned long long)obj->id, obj->name.c_str(), int(SYSTEM_TYPE_COUNT - 1));
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"impact type", &impact_type, -1, SYSTEM_TYPE_COUNT - 1, BUFFER_REFUSE}});
     // The count is checked against what is left before anything is allocated.
     if (r == RES_OK) r = buffer_read_count(buf, INTERCEPT_ID_BYTES, &n);
     if (r != RES_OK) return r;
@@ -82,9 +81,10 @@ Result shot_read(GameObject *obj, Buffer *buf) {
         if (Result e = buffer_read_u64(buf, &id); e != RES_OK) return e;
 
     s->shot_flags = flags & ~SHOT_FLAG_TEMPLATE;
-    int32_t *const into[] = {&s->dir_frame, &s->origin_x, &s->origin_y, &s->impact_x, &s->impact_y,
-                             &s->dest_x,    &s->dest_y,   &s->damage,   &s->hit_points, &s->trail_count};
-    for (size_t i = 0; i < std::size(fields); ++i) *into[i] = fields[i];
+    std::tie(s->dir_frame, s->origin_x, s->origin_y, s->impact_x, s->impact_y, s->dest_x, s->dest_y, s->damage,
+             s->hit_points, s->trail_count) = std::tie(read.dir_frame, read.origin_x, read.origin_y, read.impact_x,
+                                                       read.impact_y, read.dest_x, read.dest_y, read.damage,
+                                                       read.hit_points, read.trail_count);
     s->source_id = source_id;
     s->target_id = target_id;
     s->impact_type = impact_type;

@@ -29,8 +29,6 @@
 #include "world/object_internal.h"
 #include "world/site_internal.h"
 
-using world_detail::Bound;
-using world_detail::read_clamped;
 
 namespace {
 
@@ -39,6 +37,8 @@ namespace {
 constexpr int32_t SITE_PRODUCTION_MINUTES_MAX = 100 * 365 * SITE_DAY_MINUTES;
 constexpr int32_t SITE_PRICE_MAX = 1000000000;
 constexpr int32_t SITE_AMOUNT_MAX = 1000000000;   // stocks, people, a body's physical figures
+// The status line is one of the production's few words ("Defense upgrade" the longest).
+constexpr uint32_t SITE_STATUS_TEXT_MAX = 63;
 
 // The variant table of the site's template (a template reads its own).
 const std::vector<SiteVariant> *variants_of(const Site *site) {
@@ -282,6 +282,8 @@ Result read_officers(Site *s, Buffer *buf) {
 
 Result site_read(GameObject *obj, Buffer *buf) {
     Site *s = site_detail::as_site(obj);
+    const BufferRecord record{"Site", obj->id, &obj->name};
+    constexpr int32_t P = OBJECT_POSITION_LIMIT, CAP = OBJECT_FIGURE_CAP, MINUTES = SITE_PRODUCTION_MINUTES_MAX;
     Result r = buffer_read_u32(buf, &s->state);
     // Only a template owns the shared tables: a record that claims it must not make a site free them.
     s->state &= ~SITE_OWNS_TABLES;
@@ -289,7 +291,8 @@ Result site_read(GameObject *obj, Buffer *buf) {
         (s->params.template_flags & SITE_TF_VARIANTS) ? variants_of(s) : nullptr;
     // A variant indexes the template's table; a template without one leaves it as it was made.
     const int32_t variant_hi = variants ? int32_t(variants->size()) - 1 : INT32_MAX;
-    if (r == RES_OK) r = buffer_read_i32_within(buf, variants ? 0 : INT32_MIN, variant_hi, &s->variant);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"variant", &s->variant, variants ? 0 : INT32_MIN, variant_hi, BUFFER_REFUSE}});
     if (r == RES_OK && variants) apply_variant(s, s->variant);
     if (r == RES_OK) r = buffer_read_u64(buf, &s->commander_id);
     int32_t has_feature = 0;
@@ -299,78 +302,79 @@ Result site_read(GameObject *obj, Buffer *buf) {
             if (!s->feature) s->feature = new (std::nothrow) SiteFeature();
             r = s->feature ? feature_read(s->feature, buf) : RES_NO_MEMORY;
             // Its mark stands on this site's surface grid.
-            if (r == RES_OK) {
-                s->feature->grid_x = std::clamp(s->feature->grid_x, 0, std::max(s->params.grid_width, 0));
-                s->feature->grid_y = std::clamp(s->feature->grid_y, 0, std::max(s->params.grid_height, 0));
-            }
+            if (r == RES_OK)
+                r = buffer_read_rows(nullptr, record,
+                                     {{"feature x", &s->feature->grid_x, 0, std::max(s->params.grid_width, 0), BUFFER_HOLD},
+                                      {"feature y", &s->feature->grid_y, 0, std::max(s->params.grid_height, 0), BUFFER_HOLD}});
         } else {
             site_free_feature(s);
         }
     }
     if (r == RES_OK) r = buffer_read_u64(buf, &s->sector_id);
-    if (r == RES_OK) r = buffer_read_string_max(buf, OBJECT_TEXT_MAX_BYTES, &s->status_text);
     // The item is a site template to build, -1 for the defence upgrade (0 at a shipyard or school,
     // whose item is the design or recruit id): any other is refused, as is the paused one.
-    if (r == RES_OK) r = read_clamped(buf, {{&s->remaining_min, 0, SITE_PRODUCTION_MINUTES_MAX},
-                                            {&s->total_min, 0, SITE_PRODUCTION_MINUTES_MAX},
-                                            {&s->rush_low, 0, SITE_PRICE_MAX},
-                                            {&s->rush_high, 0, SITE_PRICE_MAX}});
-    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SITE_TEMPLATE_COUNT - 1, &s->item);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"status text", &s->status_text, SITE_STATUS_TEXT_MAX, BUFFER_REFUSE},
+                                           {"minutes left", &s->remaining_min, 0, MINUTES, BUFFER_HOLD},
+                                           {"minutes in all", &s->total_min, 0, MINUTES, BUFFER_HOLD},
+                                           {"rush price low", &s->rush_low, 0, SITE_PRICE_MAX, BUFFER_HOLD},
+                                           {"rush price high", &s->rush_high, 0, SITE_PRICE_MAX, BUFFER_HOLD},
+                                           {"item", &s->item, -1, SITE_TEMPLATE_COUNT - 1, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u64(buf, &s->item_id);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SITE_PRICE_MAX, &s->cost_paid);
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"cost paid", &s->cost_paid, 0, SITE_PRICE_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = read_site_date(&s->started, buf);
-    if (r == RES_OK) r = read_clamped(buf, {{&s->paused_remaining, 0, SITE_PRODUCTION_MINUTES_MAX},
-                                            {&s->paused_total, 0, SITE_PRODUCTION_MINUTES_MAX},
-                                            {&s->paused_rush_low, 0, SITE_PRICE_MAX},
-                                            {&s->paused_rush_high, 0, SITE_PRICE_MAX}});
-    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, SITE_TEMPLATE_COUNT - 1, &s->paused_item);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"paused minutes left", &s->paused_remaining, 0, MINUTES, BUFFER_HOLD},
+                                           {"paused minutes in all", &s->paused_total, 0, MINUTES, BUFFER_HOLD},
+                                           {"paused rush price low", &s->paused_rush_low, 0, SITE_PRICE_MAX, BUFFER_HOLD},
+                                           {"paused rush price high", &s->paused_rush_high, 0, SITE_PRICE_MAX, BUFFER_HOLD},
+                                           {"paused item", &s->paused_item, -1, SITE_TEMPLATE_COUNT - 1, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u64(buf, &s->paused_item_id);
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, 0, SITE_PRICE_MAX, &s->paused_cost);
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"paused cost", &s->paused_cost, 0, SITE_PRICE_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = read_site_date(&s->build_started, buf);
     // The cycle timers count down within their period (a harvest may end a day's work up to a day
     // past it when its body runs dry); every tenth harvest cycle takes the remainder.
-    if (r == RES_OK) r = read_clamped(buf, {{&s->harvest_timer, -SITE_DAY_MINUTES, SITE_CYCLE_MINUTES},
-                                            {&s->harvest_cycle, 0, SITE_HARVEST_CYCLES - 1},
-                                            {&s->research_timer, 0, SITE_CYCLE_MINUTES}});
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record,
+                             {{"harvest timer", &s->harvest_timer, -SITE_DAY_MINUTES, SITE_CYCLE_MINUTES, BUFFER_HOLD},
+                              {"harvest cycle", &s->harvest_cycle, 0, SITE_HARVEST_CYCLES - 1, BUFFER_HOLD},
+                              {"research timer", &s->research_timer, 0, SITE_CYCLE_MINUTES, BUFFER_HOLD}});
     if (r == RES_OK) r = read_site_date(&s->built, buf);
-    // Crew below none keeps its own rule (held at 0 with a line in the log, below).
-    if (r == RES_OK) r = buffer_read_i32_clamped(buf, INT32_MIN, OBJECT_FIGURE_CAP, &s->crew);
+    if (r == RES_OK) r = buffer_read_rows(buf, record, {{"crew", &s->crew, 0, OBJECT_CREW_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = read_site_date(&s->crew_checked, buf);
     // Bodies hold stocks in the tens of millions; a billion is above any template's doubled top.
-    if (r == RES_OK) r = read_clamped(buf, {{&s->resources_max, 0, SITE_AMOUNT_MAX},
-                                            {&s->resources_left, 0, SITE_AMOUNT_MAX},
-                                            {&s->harvest_divisor, 0, SITE_AMOUNT_MAX},
-                                            {&s->harvest_carry, 0, SITE_AMOUNT_MAX}});
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"most resources", &s->resources_max, 0, SITE_AMOUNT_MAX, BUFFER_HOLD},
+                                           {"resources left", &s->resources_left, 0, SITE_AMOUNT_MAX, BUFFER_HOLD},
+                                           {"harvest divisor", &s->harvest_divisor, 0, SITE_AMOUNT_MAX, BUFFER_HOLD},
+                                           {"harvest carry", &s->harvest_carry, 0, SITE_AMOUNT_MAX, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_u64(buf, &s->harvest_target_id);
     if (r == RES_OK) r = read_officers(s, buf);
-    if (r == RES_OK) r = read_clamped(buf, {{&s->recruit_timer, 0, SITE_RECRUIT_DAYS_MAX * SITE_DAY_MINUTES},
-                                            {&s->population, 0, SITE_AMOUNT_MAX},
-                                            {&s->label_number, 0, OBJECT_FIGURE_CAP}});
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record,
+                             {{"recruit timer", &s->recruit_timer, 0, SITE_RECRUIT_DAYS_MAX * SITE_DAY_MINUTES, BUFFER_HOLD},
+                              {"population", &s->population, 0, SITE_AMOUNT_MAX, BUFFER_HOLD},
+                              {"label number", &s->label_number, 0, CAP, BUFFER_HOLD}});
     // A star's diameter runs to millions of km and its other figures beyond: a billion stands over them.
     for (int32_t i = 0; r == RES_OK && i < SITE_ATTRIBUTE_COUNT; ++i)
-        r = buffer_read_i32_clamped(buf, 0, SITE_AMOUNT_MAX, &s->attributes[i]);
+        r = buffer_read_rows(buf, record, {{"attribute", &s->attributes[i], 0, SITE_AMOUNT_MAX, BUFFER_HOLD}});
     // The idle animation indexes the site's animations.
     if (r == RES_OK)
-        r = buffer_read_i32_within(buf, 0, std::max(obj->animation_count - 1, 0), &s->params.idle_animation);
+        r = buffer_read_rows(buf, record, {{"idle animation", &s->params.idle_animation, 0,
+                                            std::max(obj->animation_count - 1, 0), BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u32(buf, &s->grid_seed);
-    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &s->known_feature_kind);
     // The gathering mark stands on the surface grid; its state is the feature kind gathered or -1.
-    if (r == RES_OK) r = read_clamped(buf, {{&s->home_x, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                                            {&s->home_y, -OBJECT_POSITION_LIMIT, OBJECT_POSITION_LIMIT},
-                                            {&s->completed_items, 0, INT32_MAX},
-                                            {&s->defense_level, 0, OBJECT_FIGURE_CAP},
-                                            {&s->defense_progress, 0, 99},
-                                            {&s->gather_a, 0, std::max(s->params.grid_width, 0)},
-                                            {&s->gather_b, 0, std::max(s->params.grid_height, 0)}});
-    if (r == RES_OK) r = buffer_read_i32_within(buf, -1, FEATURE_TEMPLATE_COUNT - 1, &s->gather_state);
-    if (r == RES_MALFORMED)
-        log_write(LOG_GAME, LOG_WARN, "Site #%llu \"%s\" - saved record holds a kind or index outside its table",
-                  (unsigned long long)obj->id, obj->name.c_str());
-    // As a ship's: a crew below none is held at 0, so what a starbase lacks stays a figure.
-    if (r == RES_OK && s->crew < 0) {
-        log_write(LOG_GAME, LOG_WARN, "Site #%llu - saved crew %i held to 0", (unsigned long long)obj->id, s->crew);
-        s->crew = 0;
-    }
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record,
+                             {{"known feature", &s->known_feature_kind, -1, FEATURE_TEMPLATE_COUNT - 1, BUFFER_REFUSE},
+                              {"home x", &s->home_x, -P, P, BUFFER_HOLD},
+                              {"home y", &s->home_y, -P, P, BUFFER_HOLD},
+                              {"items completed", &s->completed_items, 0, INT32_MAX, BUFFER_HOLD},
+                              {"defence level", &s->defense_level, 0, CAP, BUFFER_HOLD},
+                              {"defence progress", &s->defense_progress, 0, 99, BUFFER_HOLD},
+                              {"gathering x", &s->gather_a, 0, std::max(s->params.grid_width, 0), BUFFER_HOLD},
+                              {"gathering y", &s->gather_b, 0, std::max(s->params.grid_height, 0), BUFFER_HOLD},
+                              {"gathering state", &s->gather_state, -1, FEATURE_TEMPLATE_COUNT - 1, BUFFER_REFUSE}});
     return r;
 }
 

@@ -126,44 +126,42 @@ Result feature_write(const SiteFeature *f, Buffer *buf) {
 
 Result feature_read(SiteFeature *f, Buffer *buf) {
     SiteFeature read;
-    uint32_t words[3] = {};
-    Result r = RES_OK;
-    for (uint32_t &w : words)
-        if (r == RES_OK) r = buffer_read_u32(buf, &w);
-    if (r == RES_OK && words[0] >= uint32_t(FEATURE_TEMPLATE_COUNT)) r = RES_MALFORMED;
-    read.kind = int32_t(words[0]);
-    read.doubles_resources = words[1] != 0 ? 1 : 0;
-    read.spare_value = int32_t(words[2]);
+    const BufferRecord record{"Site feature"};
+    int32_t doubles = 0;
+    Result r = buffer_read_rows(buf, record, {{"kind", &read.kind, 0, FEATURE_TEMPLATE_COUNT - 1, BUFFER_REFUSE}});
+    if (r == RES_OK) r = buffer_read_i32(buf, &doubles);
+    read.doubles_resources = doubles != 0 ? 1 : 0;
+    if (r == RES_OK) r = buffer_read_i32(buf, &read.spare_value);
     if (r == RES_OK) r = buffer_read_i32(buf, &read.site_mask);
     // The mark's place on the grid is held to its site's grid by the site's reader.
     for (int32_t *v : {&read.grid_x, &read.grid_y, &read.bonus})
         if (r == RES_OK) r = buffer_read_i32(buf, v);
-    if (r == RES_OK) r = buffer_read_i32_within(buf, FEATURE_DEFENCE_NONE, FEATURE_DEFENCE_ARMED, &read.defence_kind);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record,
+                             {{"defence", &read.defence_kind, FEATURE_DEFENCE_NONE, FEATURE_DEFENCE_ARMED, BUFFER_REFUSE}});
     for (int32_t *v : {&read.defenders, &read.defenders_lost})
         if (r == RES_OK) r = buffer_read_i32(buf, v);
     // The defenders' weapons are system types drawn from a weight table.
-    for (int32_t *v : {&read.weapon_a, &read.weapon_b})
-        if (r == RES_OK) r = buffer_read_i32_within(buf, 0, RNG_WEIGHT_COUNT - 1, v);
+    if (r == RES_OK)
+        r = buffer_read_rows(buf, record, {{"first weapon", &read.weapon_a, 0, RNG_WEIGHT_COUNT - 1, BUFFER_REFUSE},
+                                           {"second weapon", &read.weapon_b, 0, RNG_WEIGHT_COUNT - 1, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u32(buf, &read.seed);
     if (r == RES_OK) r = buffer_read_u64(buf, &read.owner_id);
-    if (r == RES_MALFORMED) {
-        log_write(LOG_GAME, LOG_WARN, "Site feature of kind %u - saved kind, defence or weapon outside its table",
-                  unsigned(words[0]));
-        return r;
-    }
     if (r != RES_OK) return r;
     // The bonus and the defenders were drawn from the kind's template ranges; the defenders muster
     // that many ships, so a count beyond the template's largest is no figure of play.
+    int32_t bonus_lo = INT32_MIN, bonus_hi = INT32_MAX, most = FEATURE_DEFENDERS_MAX;
     if (const SiteFeature *tmpl = feature_template(read.kind)) {
-        read.bonus = std::clamp(read.bonus, tmpl->bonus_min, std::max(tmpl->bonus_min, tmpl->bonus_max));
-        int32_t most = 0;
+        bonus_lo = tmpl->bonus_min;
+        bonus_hi = std::max(tmpl->bonus_min, tmpl->bonus_max);
+        most = 0;
         for (int32_t level = 0; level < FEATURE_LEVEL_COUNT; ++level)
             most = std::max({most, tmpl->defenders_min_by_level[level], tmpl->defenders_max_by_level[level]});
-        read.defenders = std::clamp(read.defenders, 0, most);
-    } else {
-        read.defenders = std::clamp(read.defenders, 0, FEATURE_DEFENDERS_MAX);
     }
-    read.defenders_lost = std::clamp(read.defenders_lost, 0, read.defenders);
+    r = buffer_read_rows(nullptr, record, {{"bonus", &read.bonus, bonus_lo, bonus_hi, BUFFER_HOLD},
+                                           {"defenders", &read.defenders, 0, most, BUFFER_HOLD}});
+    if (r == RES_OK) r = buffer_read_rows(nullptr, record, {{"defenders lost", &read.defenders_lost, 0, read.defenders, BUFFER_HOLD}});
+    if (r != RES_OK) return r;
     *f = read;
     return RES_OK;
 }

@@ -7,6 +7,7 @@
 #include <new>
 #include "platform/anim.h"
 #include "platform/buffer.h"
+#include "world/object.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/str.h"
@@ -72,7 +73,7 @@ Result site_read_params(Site *tmpl, Buffer *buf) {
     std::string name;
     std::vector<SiteVariant> variants;
     int32_t speed = 0;
-    Result r = buffer_read_string(buf, &name);
+    Result r = buffer_read_rows(buf, {"Site template"}, {{"name", &name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_u32(buf, &p.template_flags);
     int32_t variant_count = 0;
     if (r == RES_OK) r = buffer_read_count(buf, 16, &variant_count);

@@ -43,15 +43,14 @@ using galaxy_road::PREFS_COMBAT_SPEED;
 
 constexpr const char *ENCOUNTER_ROAD = "encounter";
 constexpr int SHORTEST_PAUSES = 30;         // the lowest combat speed word: the shortest pauses
-constexpr int32_t SOL_YARD_HELD = 90000;    // Sol's budget spent ahead: more than 60 days bring
 constexpr int32_t GUARD_ARMOUR_LEFT = 4;    // below a pulse laser's 8 damage
 constexpr const char *BATTLE_SEED = "20261208";   // the program's draws
 
 // The game of the road: a seeded new game with two computer players, where the UI player's yard
 // has built three ships of the first design at home (named, dated, whole and loaded, as the yard
 // builds them) and Sol keeps only the first of its guards (the others stood down as a scrapped ship
-// is: out of the sector, marked dead, purged) and builds no more while the fleet travels, saved at
-// `path`. Four lasers against one: the battle is short and a ship comes within its weapon's reach
+// is: out of the sector, marked dead, purged), saved at `path`. The program runs with Sol's yard
+// shut (ASTROVANE_TEST_SOL_YARD_SHUT), so that no new ship joins the guard while the fleet travels. Four lasers against one: the battle is short and a ship comes within its weapon's reach
 // before Sol's barrage has sunk them all.
 class BattleGame : public ModelGame {
 public:
@@ -99,10 +98,6 @@ public:
             guards[i]->flags |= OBJ_DEAD;
         }
         game_purge_removed_objects(game);
-        // Sol's yard has spent ahead what the weeks of the fleet's journey bring it (600 to 1,200 a
-        // day; its cheapest ship costs three times its design's price, about 3,300): no new ship
-        // joins the guard before the battle.
-        game->sol_budget = game->sol_spent - SOL_YARD_HELD;
         made = made && home && guards.size() > 1 && game_save(game, path.c_str(), "Battle", 0, nullptr) == RES_OK;
         TearDown();
         return made;
@@ -138,7 +133,8 @@ TEST_F(EncounterEndToEnd, HomeFleetAtARivalSectorEngagesFightsAndTheSummaryLeads
     ASSERT_TRUE(load.row.ok() && load.load.ok() && load.yes.ok());
 
     // The battle's hits and damage come from the program's own draws: a fixed seed plays the same one.
-    GameWindow game(display, dir, save_home, {std::string("ASTROVANE_RANDOM_SEED=") + BATTLE_SEED});
+    GameWindow game(display, dir, save_home,
+                    {std::string("ASTROVANE_RANDOM_SEED=") + BATTLE_SEED, "ASTROVANE_TEST_SOL_YARD_SHUT=1"});
     start(game, "encounter.log");
     ASSERT_TRUE(galaxy_road::load_from_title(game, load)) << game.log();
 

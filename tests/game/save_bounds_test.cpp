@@ -374,23 +374,22 @@ TEST_F(SaveBounds, TheGamesFiguresAreHeldAndABackdropOrADeckIndexOutsideItsTable
         {"a budget at the top", [&](RecordBytes *b) { put_u32(b, at[1], INT32_MAX); put_u32(b, at[2], INT32_MAX); }, RES_OK,
          [&] {
              EXPECT_EQ(game->sol_budget, top) << "the next turn's growth still fits";
-             EXPECT_EQ(game->sol_spent, 1 << 30) << "the budget left stays a figure";
+             EXPECT_EQ(game->sol_spent, top) << "Sol never spends past its budget";
          }},
         {"spent below none, a budget at the bottom",
          [&](RecordBytes *b) { put_u32(b, at[1], uint32_t(INT32_MIN)); put_u32(b, at[2], uint32_t(-9000)); }, RES_OK,
          [&] {
              EXPECT_EQ(game->sol_spent, 0);
-             EXPECT_EQ(game->sol_budget, -(1 << 30));
+             EXPECT_EQ(game->sol_budget, 0) << "a budget starts at none and only grows";
          }},
-        {"a budget below none, spent ahead of it, is kept",
+        {"a budget below none, spent ahead of it",
          [&](RecordBytes *b) { put_u32(b, at[1], uint32_t(-85000)); put_u32(b, at[2], 5000); }, RES_OK,
          [&] {
-             EXPECT_EQ(game->sol_budget, -85000);
-             EXPECT_EQ(game->sol_spent, 5000);
+             EXPECT_EQ(game->sol_budget, 0);
+             EXPECT_EQ(game->sol_spent, 0) << "Sol never spends past its budget";
          }},
-        {"spent ahead of the budget holds the yard back and is kept",
-         [&](RecordBytes *b) { put_u32(b, at[1], 5000); put_u32(b, at[2], 9000); }, RES_OK,
-         [&] { EXPECT_EQ(game->sol_spent, 9000); }},
+        {"spent past the budget", [&](RecordBytes *b) { put_u32(b, at[1], 5000); put_u32(b, at[2], 9000); }, RES_OK,
+         [&] { EXPECT_EQ(game->sol_spent, 5000); }},
         {"turns and counters below none",
          [&](RecordBytes *b) {
              put_u32(b, at[3], uint32_t(-7));

@@ -286,7 +286,7 @@ TEST_F(HostileFigures, PlayerTotalsOverShipsFromASaveStickAtTheLimits) {
     }
     ASSERT_NE(reloaded("Wayfarer"), nullptr);
     const PlayerTotals &t = game_find_player(game, HUMAN)->totals;
-    EXPECT_EQ(t.ship_crew, INT32_MAX);
+    EXPECT_EQ(t.ship_crew, 2 * OBJECT_CREW_MAX) << "each crew is held to a crew's bound as it is read";
     EXPECT_EQ(t.online_load_a, INT32_MAX);
     EXPECT_EQ(t.online_load_b, INT32_MAX);
 }

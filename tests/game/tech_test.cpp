@@ -51,17 +51,16 @@ TEST(TechEntry, ReadsEveryFieldInOrder) {
     tech_free(tech);
 }
 
-TEST(TechEntry, NegativeCountsReadAsNoItemsAndCutOrHugeEntriesAreRefused) {
-    Bytes b;
-    b.i32(3).str("Odd").i32(-1).i32(-7).words({400, 0, 0, -1, -1});
-    Buffer buf;
-    ASSERT_EQ(buffer_append(&buf, b.v.data(), b.v.size()), RES_OK);
-    TechInfo *tech = nullptr;
-    ASSERT_EQ(tech_read(&tech, &buf), RES_OK);
-    EXPECT_TRUE(tech->effects.empty());
-    EXPECT_TRUE(tech->prerequisites.empty());
-    EXPECT_EQ(tech->cost, 400);
-    tech_free(tech);
+TEST(TechEntry, NegativeCountsCutOrHugeEntriesAndOverlongNamesAreRefused) {
+    for (const Bytes &b : {Bytes().i32(3).str("Odd").i32(-1).i32(0).words({400, 0, 0, -1, -1}),
+                           Bytes().i32(3).str("Odd").i32(0).i32(-7).words({400, 0, 0, -1, -1}),
+                           Bytes().i32(3).str(std::string(OBJECT_TEXT_MAX_BYTES + 1, 'W')).i32(0).i32(0).words({400, 0, 0, -1, -1})}) {
+        Buffer buf;
+        ASSERT_EQ(buffer_append(&buf, b.v.data(), b.v.size()), RES_OK);
+        TechInfo *tech = nullptr;
+        EXPECT_EQ(tech_read(&tech, &buf), RES_MALFORMED);
+        EXPECT_EQ(tech, nullptr);
+    }
 
     const Bytes whole = entry(1, "Cut", {{1, 5, 0}}, {0});
     for (size_t n = 0; n < whole.v.size(); ++n) {

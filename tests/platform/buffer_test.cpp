@@ -180,20 +180,25 @@ TEST_F(BufferRead, BoundedFiguresClampOrRefuseAtTheirRange) {
                0x00, 0x00, 0x00, 0x0B,    // 11
                0x00, 0x00, 0x00, 0x0A});  // 10
     int32_t v = 77;
-    ASSERT_EQ(buffer_read_i32_clamped(&buf, 0, 100, &v), RES_OK);
+    const BufferRecord record{"Probe", 7};
+    auto held = [&](int32_t lo, int32_t hi) { return buffer_read_rows(&buf, record, {{"figure", &v, lo, hi, BUFFER_HOLD}}); };
+    auto refused = [&](int32_t lo, int32_t hi) {
+        return buffer_read_rows(&buf, record, {{"figure", &v, lo, hi, BUFFER_REFUSE}});
+    };
+    ASSERT_EQ(held(0, 100), RES_OK);
     EXPECT_EQ(v, 100) << "too large takes the upper bound";
-    ASSERT_EQ(buffer_read_i32_clamped(&buf, -5, 100, &v), RES_OK);
+    ASSERT_EQ(held(-5, 100), RES_OK);
     EXPECT_EQ(v, -5) << "too small takes the lower bound";
-    ASSERT_EQ(buffer_read_i32_clamped(&buf, 0, 100, &v), RES_OK);
+    ASSERT_EQ(held(0, 100), RES_OK);
     EXPECT_EQ(v, 5) << "within the range is kept";
     v = 77;
-    EXPECT_EQ(buffer_read_i32_within(&buf, 0, 10, &v), RES_MALFORMED);
+    EXPECT_EQ(refused(0, 10), RES_MALFORMED);
     EXPECT_EQ(v, 77) << "a refused figure leaves the out alone";
     EXPECT_EQ(buf.cursor, 16) << "the refused word is consumed";
-    ASSERT_EQ(buffer_read_i32_within(&buf, 0, 10, &v), RES_OK);
+    ASSERT_EQ(refused(0, 10), RES_OK);
     EXPECT_EQ(v, 10) << "both bounds are inside the range";
-    EXPECT_EQ(buffer_read_i32_clamped(&buf, 0, 1, &v), RES_SHORT_BUFFER);
-    EXPECT_EQ(buffer_read_i32_within(&buf, 0, 1, &v), RES_SHORT_BUFFER);
+    EXPECT_EQ(held(0, 1), RES_SHORT_BUFFER);
+    EXPECT_EQ(refused(0, 1), RES_SHORT_BUFFER);
 }
 
 // ---- strings ----

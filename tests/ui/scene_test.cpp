@@ -153,12 +153,17 @@ TEST(SceneRecord, HostileCountsAreRefusedBeforeAllocating) {
     put32(&many, 0);
     put32(&many, 0);
     EXPECT_EQ(read_bytes(many, &out), RES_SHORT_BUFFER);
-    // One item claiming four billion lines.
+    // One item claiming four billion lines (a negative count on the wire) or two thousand million.
     std::vector<uint8_t> lines = head;
     put32(&lines, 1);
     for (uint32_t w : {2u, 0u, 0u, 0u, 0u, 0xFFFFFFFFu}) put32(&lines, w);
     lines.resize(lines.size() + 80, 0);
-    EXPECT_EQ(read_bytes(lines, &out), RES_SHORT_BUFFER);
+    EXPECT_EQ(read_bytes(lines, &out), RES_MALFORMED);
+    std::vector<uint8_t> more_lines = head;
+    put32(&more_lines, 1);
+    for (uint32_t w : {2u, 0u, 0u, 0u, 0u, 0x7FFFFFFFu}) put32(&more_lines, w);
+    more_lines.resize(more_lines.size() + 80, 0);
+    EXPECT_EQ(read_bytes(more_lines, &out), RES_SHORT_BUFFER);
     // A negative string length.
     std::vector<uint8_t> negative = head;
     put32(&negative, 1);
@@ -168,11 +173,16 @@ TEST(SceneRecord, HostileCountsAreRefusedBeforeAllocating) {
     EXPECT_EQ(out, nullptr);
 }
 
-TEST(SceneRecord, CountBelowOneAndNegativePresentWordsReadAsNothing) {
+TEST(SceneRecord, ACountOfNoneAndNegativePresentWordsReadAsNothingAndANegativeCountIsRefused) {
     for (uint32_t count : {0u, 0xFFFFFFFFu, 0x80000000u}) {
         std::vector<uint8_t> bytes;
         for (uint32_t w : {1u, 2u, 3u, 4u, count}) put32(&bytes, w);
         Scene *raw = nullptr;
+        if (count != 0) {   // the writer never writes a negative count
+            EXPECT_EQ(read_bytes(bytes, &raw), RES_MALFORMED) << count;
+            EXPECT_EQ(raw, nullptr) << count;
+            continue;
+        }
         ASSERT_EQ(read_bytes(bytes, &raw), RES_OK) << count;
         ScenePtr s(raw);
         EXPECT_EQ(list_count(s->items), 0);

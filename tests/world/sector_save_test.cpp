@@ -194,7 +194,7 @@ std::vector<uint8_t> kind_record(int32_t site_count, const std::vector<uint8_t> 
     return b;
 }
 
-TEST_F(SectorSave, HostileKindRecordsAreRefusedAndNegativeSnapshotCountsReadEmpty) {
+TEST_F(SectorSave, HostileKindRecordsAndNegativeSnapshotCountsAreRefused) {
     Sector *s = make_sector();
     Ship *ship = make_ship("ship", 1);
     struct Case {
@@ -206,6 +206,8 @@ TEST_F(SectorSave, HostileKindRecordsAreRefusedAndNegativeSnapshotCountsReadEmpt
         {"a nested record of another kind", kind_record(1, record_of(ship), 0, 0), RES_MALFORMED},
         {"a negative site count", kind_record(-1, {}, 0, 0), RES_MALFORMED},
         {"many known sites claimed without their bytes", kind_record(0, {}, 0x7FFFFFFF, 0), RES_SHORT_BUFFER},
+        {"a negative count of known sites (the writer never writes one)", kind_record(0, {}, -5, 0), RES_MALFORMED},
+        {"a negative count of known visitors", kind_record(0, {}, 0, -2), RES_MALFORMED},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> bytes = common_of(s);
@@ -215,7 +217,7 @@ TEST_F(SectorSave, HostileKindRecordsAreRefusedAndNegativeSnapshotCountsReadEmpt
         EXPECT_EQ(obj, nullptr) << c.what;
     }
     std::vector<uint8_t> bytes = common_of(s);
-    const std::vector<uint8_t> quiet = kind_record(0, {}, -5, -2);
+    const std::vector<uint8_t> quiet = kind_record(0, {}, 0, 0);
     bytes.insert(bytes.end(), quiet.begin(), quiet.end());
     GameObject *obj = nullptr;
     ASSERT_EQ(read_back(bytes, &obj), RES_OK);
