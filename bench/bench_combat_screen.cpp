@@ -132,13 +132,13 @@ PlanReport child_planning() {
     for (int frame = 0; frame < PLAN_FRAME_CAP; ++frame) {
         const uint32_t now = SDL_GetTicks();
         const bool planning_before = worker_planning();
-        const auto t0 = Clock::now();
+        BenchFrameTimer timer;
         app_mode_run_frame(std::max<int32_t>(int32_t(now - previous), 1));
-        const double ms = ms_since(t0);
+        timer.stop();
         const bool planning = planning_before || worker_planning();   // at the frame's start or end
         previous = now;
-        report.all.add(ms);
-        if (planning) report.planning.add(ms);
+        report.all.add(timer);
+        if (planning) report.planning.add(timer);
         const bool started = combat_screen()->flags.load() & COMBAT_FLAG_AI_STARTED;
         if (started && !started_before) ++report.plans;
         started_before = started;

@@ -132,13 +132,13 @@ DayReport child_day() {
     uint32_t previous = SDL_GetTicks();
     auto paced_frame = [&]() {
         const uint32_t now = SDL_GetTicks();
-        const auto t0 = Clock::now();
+        BenchFrameTimer timer;
         app_mode_run_frame(std::max<int32_t>(int32_t(now - previous), 1));
-        const double ms = ms_since(t0);
+        timer.stop();
         previous = now;
         const int32_t wait = GFX_FRAME_MS - int32_t(SDL_GetTicks() - now);
         SDL_Delay(uint32_t(std::max(wait, 1)));
-        return ms;
+        return timer;
     };
     for (int i = 0; i < WARM_UP_FRAMES; ++i) paced_frame();
 
@@ -157,9 +157,9 @@ DayReport child_day() {
                 galaxy_screen()->worker_pending == GALAXY_WORKER_NONE)
                 break;
             if (!under_way && frames >= TURN_START_FRAMES) break;
-            const double ms = paced_frame();
-            report.all.add(ms);
-            if (thinking) report.thinking.add(ms);
+            const BenchFrameTimer frame = paced_frame();
+            report.all.add(frame);
+            if (thinking) report.thinking.add(frame);
         }
         if (!under_way) report.failure = FAIL_NO_TURN;
         else if (frames >= DAY_FRAME_CAP) report.failure = FAIL_DAY_CAP;
