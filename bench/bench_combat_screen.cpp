@@ -6,14 +6,19 @@
 //  - CombatFrameTwoByTen: one frame of the game thread (the mode's update, the controls, the draw
 //    into the queue) while the battle runs, shots and effects included; target at most 20 % of
 //    the frame (4 ms). The replay of the queued frame is reported beside it.
-//  - CombatFrameWhileShipPlans: frames paced as the game loop paces them with the graphics thread
-//    running; the longest frame while a computer ship's plan is being made must stay under 20 ms.
+//  - CombatFrameWhileShipPlans: ten battles, each of its own seed, at the fastest combat speed (the
+//    shortest pause between plans), frames paced as the game loop paces them with the graphics
+//    thread running, until PLANS_PER_BATTLE computer ships have planned. The frames that began or
+//    ended with a plan being made (the hand-over to the worker, the frames it thinks through, the
+//    join and the act) are tallied over all the battles: every one of them under 20 ms. The time
+//    reported is the longest of them; the frames of the whole battles are tallied beside them.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <algorithm>
 #include <chrono>
 
+#include "bench_frames.h"
 #include "bench_setup.h"
 #include "screens/combat/combat_screen.h"
 #include "world/object_map.h"
@@ -22,7 +27,11 @@ namespace {
 
 constexpr int WARM_UP_FRAMES = 100;
 constexpr int MEASURED_FRAMES = 1000;
-constexpr int PLAN_FRAME_CAP = 3000;
+constexpr int PLAN_FRAME_CAP = 3000;      // a minute of frames for a battle's plans
+constexpr int PLAN_BATTLES = 10;
+constexpr int PLANS_PER_BATTLE = 8;
+constexpr uint32_t PLAN_SEED_BASE = 5150;
+constexpr int32_t FASTEST_COMBAT_SPEED = 30;   // the options' "Fastest"
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,9 +60,9 @@ const char *failure_text(int failure) {
     }
 }
 
-int start_battle() {
+int start_battle(uint32_t seed = BENCH_BATTLE_SEED) {
     if (const int failure = bench_start_to_title(); failure != BENCH_OK) return failure;
-    return bench_two_by_ten_battle();
+    return bench_two_by_ten_battle(nullptr, seed);
 }
 
 // value: mean frame ms, longest frame ms, mean replay ms, budget percent, objects on the map, turns
@@ -99,50 +108,51 @@ bool worker_planning() {
     return (f & COMBAT_FLAG_AI_STARTED) && !(f & COMBAT_FLAG_AI_DONE);
 }
 
-// value: longest frame while a ship plans, frames while planning, longest frame overall, plans.
-Report child_planning() {
-    Report report;
-    if ((report.failure = start_battle()) != FAIL_NONE) return report;
+struct PlanReport {
+    int                  ok = 0;
+    int                  failure = 0;
+    int32_t              plans = 0;
+    BenchFrameList<1024> planning;   // the frames that began or ended while a plan was being made
+    BenchFrameList<4096> all;        // every frame of the battle
+};
+
+uint32_t g_plan_seed = PLAN_SEED_BASE;   // the battle the next child plays
+
+PlanReport child_planning() {
+    PlanReport report;
+    if ((report.failure = start_battle(g_plan_seed)) != FAIL_NONE) return report;
+    game_get()->combat_speed = FASTEST_COMBAT_SPEED;
     Graphics *g = gfx_get();
     if (gfx_start_thread(g) != RES_OK) {
         report.failure = FAIL_STARTUP;
         return report;
     }
     uint32_t previous = SDL_GetTicks();
-    double longest_planning = 0, longest = 0;
-    int planning_frames = 0;
-    int plans = 0;
     bool started_before = false;
     for (int frame = 0; frame < PLAN_FRAME_CAP; ++frame) {
         const uint32_t now = SDL_GetTicks();
         const bool planning_before = worker_planning();
-        const auto t0 = Clock::now();
+        BenchFrameTimer timer;
         app_mode_run_frame(std::max<int32_t>(int32_t(now - previous), 1));
-        const double ms = ms_since(t0);
+        timer.stop();
         const bool planning = planning_before || worker_planning();   // at the frame's start or end
         previous = now;
-        longest = std::max(longest, ms);
-        if (planning) {
-            longest_planning = std::max(longest_planning, ms);
-            ++planning_frames;
-        }
+        report.all.add(timer);
+        if (planning) report.planning.add(timer);
         const bool started = combat_screen()->flags.load() & COMBAT_FLAG_AI_STARTED;
-        if (started && !started_before) ++plans;
+        if (started && !started_before) ++report.plans;
         started_before = started;
+        if (report.plans > PLANS_PER_BATTLE || combat_battle_finished()) break;   // the last plan acted on
         const int32_t wait = GFX_FRAME_MS - int32_t(SDL_GetTicks() - now);
         SDL_Delay(uint32_t(std::max(wait, 1)));
     }
     gfx_request_quit(g);
     gfx_wait_stopped(g);
-    if (plans == 0) {
+    if (report.plans == 0) {
         report.failure = FAIL_NO_PLAN;
         return report;
     }
     report.ok = 1;
-    report.value[0] = longest_planning;
-    report.value[1] = planning_frames;
-    report.value[2] = longest;
-    report.value[3] = plans;
     return report;
 }
 
@@ -164,12 +174,21 @@ void CombatFrameTwoByTen(benchmark::State &state) {
 void CombatFrameWhileShipPlans(benchmark::State &state) {
     if (!bench_store_there(state)) return;
     for (auto _ : state) {
-        const Report r = bench_fork(child_planning);
-        if (!r.ok) return state.SkipWithError(failure_text(r.failure));
-        state.SetIterationTime(r.value[0] / 1000.0);   // the longest frame while a ship plans
-        state.counters["planning_frames"] = r.value[1];
-        state.counters["longest_frame_ms"] = r.value[2];
-        state.counters["plans"] = r.value[3];
+        BenchFrameTally planning, all;
+        int32_t plans = 0;
+        for (int battle = 0; battle < PLAN_BATTLES; ++battle) {
+            g_plan_seed = PLAN_SEED_BASE + uint32_t(battle);
+            const PlanReport r = bench_fork(child_planning);
+            if (!r.ok) return state.SkipWithError(failure_text(r.failure));
+            planning.add(r.planning);
+            all.add(r.all);
+            plans += r.plans;
+        }
+        state.SetIterationTime(planning.longest() / 1000.0);   // the longest frame while a ship plans
+        planning.set_counters(state, "");
+        all.set_counters(state, "all_");
+        state.counters["battles"] = PLAN_BATTLES;
+        state.counters["plans"] = plans;
     }
 }
 

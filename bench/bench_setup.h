@@ -92,9 +92,10 @@ inline HeadlessOptions bench_largest_galaxy() {
 
 // After start-up to the title: the late game, not yet on the screen. played: when not null, the
 // memory after the days, before the pictures.
-inline int bench_late_galaxy_game(Game **out, BenchMemory *played = nullptr) {
+// seed: the galaxy's and the computer players' draws (each seed its own galaxy and game).
+inline int bench_late_galaxy_game(Game **out, BenchMemory *played = nullptr, uint32_t seed = BENCH_GALAXY_SEED) {
     Game *game = game_get();
-    random_seed(BENCH_GALAXY_SEED);
+    random_seed(seed);
     const HeadlessOptions headless = bench_largest_galaxy();
     if (headless_new_game(game, headless) != RES_OK) return BENCH_FAIL_GAME;
     for (int32_t day = 0; day < BENCH_LATE_GAME_DAYS; ++day) headless_advance_day(game, headless);
@@ -113,9 +114,10 @@ inline int bench_enter_mode(AppModeId mode) {
 
 // After start-up to the title: the battle set up and the combat mode entered. made: when not null,
 // the memory once the game is made and its pictures loaded, before the battle.
-inline int bench_two_by_ten_battle(BenchMemory *made = nullptr) {
+// seed: the game's and the battle's draws (each seed its own sides, ships and battle).
+inline int bench_two_by_ten_battle(BenchMemory *made = nullptr, uint32_t seed = BENCH_BATTLE_SEED) {
     Game *game = game_get();
-    random_seed(BENCH_BATTLE_SEED);
+    random_seed(seed);
     HeadlessOptions headless;
     headless.computer_players = 2;
     if (headless_new_game(game, headless) != RES_OK) return BENCH_FAIL_GAME;
@@ -135,7 +137,7 @@ inline int bench_two_by_ten_battle(BenchMemory *made = nullptr) {
     enc->centre_y = 300;
     enc->field_w = 1365;
     enc->field_h = 1024;
-    encounter_seed_random(enc, BENCH_BATTLE_SEED);
+    encounter_seed_random(enc, seed);
     for (int s = 0; s < 2; ++s) {
         int n = 0;
         for (GameObject *obj : sides[s]->objects.items) {
@@ -184,7 +186,14 @@ Report bench_fork(Report (*child)()) {
         _exit(0);   // no shut-down of the singletons: the process is thrown away
     }
     close(fds[1]);
-    if (pid < 0 || read(fds[0], &report, sizeof report) != sizeof report) report = Report{};
+    // A report larger than the pipe's atomic write may come in parts.
+    size_t got = 0;
+    while (pid > 0 && got < sizeof report) {
+        const ssize_t n = read(fds[0], reinterpret_cast<char *>(&report) + got, sizeof report - got);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    if (got != sizeof report) report = Report{};
     close(fds[0]);
     if (pid > 0) waitpid(pid, nullptr, 0);
     return report;

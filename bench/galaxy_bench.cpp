@@ -7,10 +7,13 @@
 //  - GalaxyFrameLateGame: one frame of the game thread (input, the mode's update, the controls, the
 //    draw into the queue) with the screen idle between days; target at most 15 % of the frame
 //    (3 ms). The replay of the queued frame (the graphics thread's work) is reported beside it.
-//  - GalaxyDayWhileComputersThink: "Next Turn" and the frames of the whole day that follows, paced
-//    as the game loop paces them with the graphics thread running: the advance-AI worker thinks,
-//    the day's minutes run, the day ends. The longest frame while a computer player's worker runs
-//    must stay under 20 ms; the longest of the day and the day's length are reported too.
+//  - GalaxyDayWhileComputersThink: ten late games, each of its own seed, and in each "Next Turn"
+//    and the frames of the DAYS_PER_GAME days that follow, paced as the game loop paces them with
+//    the graphics thread running: the advance-AI worker thinks, the day's minutes run, the day
+//    ends, the next day begins. The frames that began while a computer player's worker ran (the
+//    hand-over, the frames it thinks through, the join that queues the day) are tallied over all
+//    the days: every one of them under 20 ms. The time reported is the longest of them; the frames
+//    of the whole days are tallied beside them.
 //  - HeadlessDayLateGame: the same game's day through headless_advance_day, computer players'
 //    commands included: the model's own cost of a day, to set the two above against.
 #include <benchmark/benchmark.h>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "bench_frames.h"
 #include "bench_setup.h"
 #include "screens/galaxy/galaxy_screen.h"
 
@@ -29,6 +33,8 @@ constexpr int MEASURED_FRAMES = 500;
 constexpr int DAY_FRAME_CAP = 3000;        // a minute of frames
 constexpr int TURN_START_FRAMES = 100;     // frames to see the turn under way
 constexpr int HEADLESS_DAYS = 5;
+constexpr int DAY_GAMES = 10;
+constexpr int DAYS_PER_GAME = 2;
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,9 +67,9 @@ const char *failure_text(int failure) {
 }
 
 // In the child: the program's start-up to the title mode, then the late game.
-int prepare_late_game(Game **out) {
+int prepare_late_game(Game **out, uint32_t seed = BENCH_GALAXY_SEED) {
     if (const int failure = bench_start_to_title(); failure != BENCH_OK) return failure;
-    return bench_late_galaxy_game(out);
+    return bench_late_galaxy_game(out, nullptr, seed);
 }
 
 int enter_galaxy() { return bench_enter_mode(APP_MODE_GALAXY); }
@@ -102,12 +108,21 @@ Report child_frames() {
     return report;
 }
 
-// value: longest frame while a worker thinks, longest frame of the day, frames while thinking,
-// frames of the day, the day's wall-clock ms, the mean frame of the day.
-Report child_day() {
-    Report report;
+struct DayReport {
+    int                  ok = 0;
+    int                  failure = 0;
+    double               day_ms = 0;     // the days' wall-clock, all of them
+    BenchFrameList<256>  thinking;       // the frames that began while a worker thought
+    BenchFrameList<2048> all;            // every frame of the days
+};
+
+uint32_t g_day_seed = BENCH_GALAXY_SEED;   // the game the next child plays
+
+DayReport child_day() {
+    DayReport report;
     Game *game = nullptr;
-    if ((report.failure = prepare_late_game(&game)) != FAIL_NONE || (report.failure = enter_galaxy()) != FAIL_NONE)
+    if ((report.failure = prepare_late_game(&game, g_day_seed)) != FAIL_NONE ||
+        (report.failure = enter_galaxy()) != FAIL_NONE)
         return report;
     Graphics *g = gfx_get();
     if (gfx_start_thread(g) != RES_OK) {
@@ -117,57 +132,42 @@ Report child_day() {
     uint32_t previous = SDL_GetTicks();
     auto paced_frame = [&]() {
         const uint32_t now = SDL_GetTicks();
-        const auto t0 = Clock::now();
+        BenchFrameTimer timer;
         app_mode_run_frame(std::max<int32_t>(int32_t(now - previous), 1));
-        const double ms = ms_since(t0);
+        timer.stop();
         previous = now;
         const int32_t wait = GFX_FRAME_MS - int32_t(SDL_GetTicks() - now);
         SDL_Delay(uint32_t(std::max(wait, 1)));
-        return ms;
+        return timer;
     };
     for (int i = 0; i < WARM_UP_FRAMES; ++i) paced_frame();
 
-    const auto day_start = Clock::now();
-    galaxy_advance_turn();
-    double longest_thinking = 0, longest = 0, total = 0;
-    int thinking_frames = 0, frames = 0;
-    bool clock_seen = false, under_way = false;
-    for (; frames < DAY_FRAME_CAP; ++frames) {
-        const uint32_t flags = screen_flags();
-        const bool thinking = galaxy_ai_thread_runs(flags);
-        under_way = under_way || thinking || (flags & (GALAXY_FLAG_TURN_IN_PROGRESS | GALAXY_FLAG_CLOCK_RUNNING));
-        clock_seen = clock_seen || (flags & GALAXY_FLAG_CLOCK_RUNNING);
-        // Over once the minutes have run and no worker (the battles' one included) thinks or waits.
-        if (clock_seen && !(flags & GALAXY_FLAG_CLOCK_RUNNING) && !thinking &&
-            galaxy_screen()->worker_pending == GALAXY_WORKER_NONE)
-            break;
-        if (!under_way && frames >= TURN_START_FRAMES) break;
-        const double ms = paced_frame();
-        total += ms;
-        longest = std::max(longest, ms);
-        if (thinking) {
-            longest_thinking = std::max(longest_thinking, ms);
-            ++thinking_frames;
+    const auto days_start = Clock::now();
+    for (int day = 0; day < DAYS_PER_GAME && report.failure == FAIL_NONE; ++day) {
+        galaxy_advance_turn();
+        bool clock_seen = false, under_way = false;
+        int frames = 0;
+        for (; frames < DAY_FRAME_CAP; ++frames) {
+            const uint32_t flags = screen_flags();
+            const bool thinking = galaxy_ai_thread_runs(flags);
+            under_way = under_way || thinking || (flags & (GALAXY_FLAG_TURN_IN_PROGRESS | GALAXY_FLAG_CLOCK_RUNNING));
+            clock_seen = clock_seen || (flags & GALAXY_FLAG_CLOCK_RUNNING);
+            // Over once the minutes have run and no worker (the battles' one included) thinks or waits.
+            if (clock_seen && !(flags & GALAXY_FLAG_CLOCK_RUNNING) && !thinking &&
+                galaxy_screen()->worker_pending == GALAXY_WORKER_NONE)
+                break;
+            if (!under_way && frames >= TURN_START_FRAMES) break;
+            const BenchFrameTimer frame = paced_frame();
+            report.all.add(frame);
+            if (thinking) report.thinking.add(frame);
         }
+        if (!under_way) report.failure = FAIL_NO_TURN;
+        else if (frames >= DAY_FRAME_CAP) report.failure = FAIL_DAY_CAP;
     }
-    const double day_ms = ms_since(day_start);
+    report.day_ms = ms_since(days_start);
     gfx_request_quit(g);
     gfx_wait_stopped(g);
-    if (!under_way) {
-        report.failure = FAIL_NO_TURN;
-        return report;
-    }
-    if (frames >= DAY_FRAME_CAP) {
-        report.failure = FAIL_DAY_CAP;
-        return report;
-    }
-    report.ok = 1;
-    report.value[0] = longest_thinking;
-    report.value[1] = longest;
-    report.value[2] = thinking_frames;
-    report.value[3] = frames;
-    report.value[4] = day_ms;
-    report.value[5] = frames > 0 ? total / frames : 0;
+    report.ok = report.failure == FAIL_NONE;
     return report;
 }
 
@@ -207,14 +207,21 @@ void GalaxyFrameLateGame(benchmark::State &state) {
 void GalaxyDayWhileComputersThink(benchmark::State &state) {
     if (!bench_store_there(state)) return;
     for (auto _ : state) {
-        const Report r = bench_fork(child_day);
-        if (!r.ok) return state.SkipWithError(failure_text(r.failure));
-        state.SetIterationTime(r.value[0] / 1000.0);   // the longest frame while a worker thinks
-        state.counters["longest_day_frame_ms"] = r.value[1];
-        state.counters["thinking_frames"] = r.value[2];
-        state.counters["day_frames"] = r.value[3];
-        state.counters["day_ms"] = r.value[4];
-        state.counters["mean_day_frame_ms"] = r.value[5];
+        BenchFrameTally thinking, all;
+        double day_ms = 0;
+        for (int game = 0; game < DAY_GAMES; ++game) {
+            g_day_seed = BENCH_GALAXY_SEED + uint32_t(game);
+            const DayReport r = bench_fork(child_day);
+            if (!r.ok) return state.SkipWithError(failure_text(r.failure));
+            thinking.add(r.thinking);
+            all.add(r.all);
+            day_ms += r.day_ms;
+        }
+        state.SetIterationTime(thinking.longest() / 1000.0);   // the longest frame while a worker thinks
+        thinking.set_counters(state, "");
+        all.set_counters(state, "all_");
+        state.counters["days"] = DAY_GAMES * DAYS_PER_GAME;
+        state.counters["mean_day_ms"] = day_ms / (DAY_GAMES * DAYS_PER_GAME);
     }
 }
 

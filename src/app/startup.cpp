@@ -28,6 +28,7 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/store.h"
+#include "platform/worker.h"
 #include "screens/galaxy/galaxy_screen.h"
 #include "systems/system.h"
 #include "ui/app_mode.h"
@@ -148,10 +149,10 @@ int delayed_work(void *work) {
     return w.body(w.arg);
 }
 
-SDL_Thread *create_delayed_worker(int (*body)(void *), void *arg) {
+WorkerThread *create_delayed_worker(int (*body)(void *), void *arg) {
     DelayedWork *work = new (std::nothrow) DelayedWork{body, arg};
     if (!work) return nullptr;
-    SDL_Thread *thread = SDL_CreateThread(delayed_work, work);
+    WorkerThread *thread = worker_start(delayed_work, work);
     if (!thread) delete work;
     return thread;
 }

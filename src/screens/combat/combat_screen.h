@@ -27,8 +27,8 @@ struct Control;
 struct GameObject;
 struct Graphics;
 struct ObjectMap;
-struct SDL_Thread;
 struct Ship;
+struct WorkerThread;
 template <typename T> struct HashTable;
 template <typename T> struct List;
 struct TurnOrderEntry;
@@ -155,7 +155,7 @@ struct CombatScreen {
     int32_t     command_mode = COMMAND_NONE;
     int32_t     selected_crit = -1;
 
-    SDL_Thread *ai_thread = nullptr;
+    WorkerThread *ai_thread = nullptr;    // the plan's worker, from its start to its join
     uint32_t    ai_seed = 0;              // the worker's quick generator seed, drawn on the game thread
     int32_t     load_countdown_ms = 0;
     int32_t     end_test_ms = 0;
@@ -208,8 +208,9 @@ void combat_leave();
 // ---- combat_turn.cpp ----
 void combat_update(int32_t dt);
 int  combat_ai_command_thread(void *unused);
-// Where the screen creates its AI worker; tests put a creator that fails here. Null restores SDL's.
-using CombatThreadCreator = SDL_Thread *(int (*)(void *), void *);
+// Where the screen starts its AI worker; tests put a creator that fails or holds the plan here.
+// Null restores the kept workers' (platform/worker.h), whose start never waits for a thread.
+using CombatThreadCreator = WorkerThread *(int (*)(void *), void *);
 void combat_set_thread_creator(CombatThreadCreator *creator);
 void combat_join_ai_thread();                // waits when a worker exists, forgets it
 void combat_flags_change(uint32_t clear, uint32_t set);   // one atomic store

@@ -20,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "platform/worker.h"
 #include "screens/combat/combat_local.h"
 #include "screens/combat/combat_panels.h"
 #include "screens/combat/combat_screen.h"
@@ -51,8 +52,7 @@ constexpr int KEY_LEFT = 276;
 constexpr int32_t MOVE_COST_DX = 5, MOVE_COST_DY = -10;   // the cost's place beside the pointer
 constexpr const char *MOVE_BLOCKED_TEXT = "Occupied";
 
-SDL_Thread *sdl_create_thread(int (*body)(void *), void *data) { return SDL_CreateThread(body, data); }
-CombatThreadCreator *g_create_thread = sdl_create_thread;
+CombatThreadCreator *g_create_thread = worker_start;
 
 uint32_t flags() { return combat_screen()->flags.load(std::memory_order_acquire); }
 bool has(uint32_t bits) { return (flags() & bits) != 0; }
@@ -425,13 +425,13 @@ ObjectMap *combat_map() {
 }
 
 void combat_set_thread_creator(CombatThreadCreator *creator) {
-    g_create_thread = creator ? creator : sdl_create_thread;
+    g_create_thread = creator ? creator : worker_start;
 }
 
 void combat_join_ai_thread() {
     CombatScreen *s = combat_screen();
     if (!s->ai_thread) return;
-    SDL_WaitThread(s->ai_thread, nullptr);
+    (void)worker_join(s->ai_thread);
     s->ai_thread = nullptr;
 }
 

@@ -26,15 +26,15 @@
 #include "screens/galaxy/galaxy_music.h"
 
 struct ColourFade;
-struct Encounter;
 struct Control;
+struct Encounter;
 struct GalaxyStatusBar;
 struct Fleet;
 struct Game;
 struct GameObject;
 struct Graphics;
 struct ObjectMap;
-struct SDL_Thread;
+struct WorkerThread;
 template <typename T> struct HashTable;
 
 // Control ids of the screen.
@@ -149,9 +149,9 @@ struct GalaxyScreen {
     uint64_t panel_object_ids[GALAXY_OBJECT_PANEL_LIMIT] = {};
 
     // Workers: a handle while outstanding; the seed each is started with, drawn on this thread.
-    SDL_Thread *advance_ai_thread = nullptr;
-    SDL_Thread *ai_encounter_thread = nullptr;
-    SDL_Thread *load_encounter_thread = nullptr;
+    WorkerThread *advance_ai_thread = nullptr;
+    WorkerThread *ai_encounter_thread = nullptr;
+    WorkerThread *load_encounter_thread = nullptr;
     uint32_t    worker_seed = 0;
     // A worker waits for the next draw to bake the frozen picture; the update starts it after.
     bool        frozen_picture_wanted = false;
@@ -232,11 +232,12 @@ void galaxy_start_pending_worker();
 int  galaxy_advance_ai_thread(void *unused);
 int  galaxy_ai_encounter_thread(void *unused);
 int  galaxy_load_encounter_thread(void *unused);
-// Where the screen creates its workers; tests put a creator that fails here. Null restores SDL's.
-using GalaxyThreadCreator = SDL_Thread *(int (*)(void *), void *);
+// Where the screen starts its workers; tests put a creator that fails or holds them here. Null
+// restores the kept workers' (platform/worker.h), whose start never waits for a thread.
+using GalaxyThreadCreator = WorkerThread *(int (*)(void *), void *);
 void galaxy_set_thread_creator(GalaxyThreadCreator *creator);
-SDL_Thread *galaxy_create_thread(int (*body)(void *));
-void galaxy_join_thread(SDL_Thread **thread);   // waits when there is a handle, forgets it
+WorkerThread *galaxy_create_thread(int (*body)(void *));
+void galaxy_join_thread(WorkerThread **thread);   // waits when there is a handle, forgets it
 // The flags word changed in one store: clear's bits off, then set's on.
 void galaxy_flags_change(uint32_t clear, uint32_t set);
 // A worker is to start: the next draw bakes the frozen picture, the update after starts it.

@@ -20,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "platform/worker.h"
 #include "screens/galaxy/galaxy_screen.h"
 #include "screens/galaxy/galaxy_services.h"
 #include "screens/galaxy/turn_progress.h"
@@ -37,9 +38,7 @@ namespace {
 constexpr int COUNTDOWN_BAR_W = 160, COUNTDOWN_BAR_H = 12;
 constexpr int COUNTDOWN_GROW_MS = 100;
 
-SDL_Thread *sdl_create_thread(int (*body)(void *), void *arg) { return SDL_CreateThread(body, arg); }
-
-GalaxyThreadCreator *g_create_thread = sdl_create_thread;
+GalaxyThreadCreator *g_create_thread = worker_start;
 
 void set_flags_acq_rel(uint32_t bits) { galaxy_screen()->screen_flags.fetch_or(bits, std::memory_order_acq_rel); }
 
@@ -104,14 +103,14 @@ void let_held_controls_follow() {
 }  // namespace
 
 void galaxy_set_thread_creator(GalaxyThreadCreator *creator) {
-    g_create_thread = creator ? creator : sdl_create_thread;
+    g_create_thread = creator ? creator : worker_start;
 }
 
-SDL_Thread *galaxy_create_thread(int (*body)(void *)) { return g_create_thread(body, nullptr); }
+WorkerThread *galaxy_create_thread(int (*body)(void *)) { return g_create_thread(body, nullptr); }
 
-void galaxy_join_thread(SDL_Thread **thread) {
+void galaxy_join_thread(WorkerThread **thread) {
     if (!thread || !*thread) return;
-    SDL_WaitThread(*thread, nullptr);
+    (void)worker_join(*thread);
     *thread = nullptr;
 }
 

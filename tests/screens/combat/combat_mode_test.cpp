@@ -117,7 +117,7 @@ int gated_body(void *data) {
     while (!g_gate_open.load()) SDL_Delay(1);
     return combat_ai_command_thread(data);
 }
-SDL_Thread *gated_thread(int (*)(void *), void *data) { return SDL_CreateThread(gated_body, data); }
+WorkerThread *gated_thread(int (*)(void *), void *data) { return worker_start(gated_body, data); }
 // Closes the gate for a test and opens it whatever way the test ends, so that the mode's leave can
 // join the worker.
 struct Gate {

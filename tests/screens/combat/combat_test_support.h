@@ -14,6 +14,7 @@
 #include "game/encounter_life.h"
 #include "game/encounter_setup.h"
 #include "game/player.h"
+#include "platform/worker.h"
 #include "screens/combat/combat_screen.h"
 #include "world/object_map.h"
 #include "world/ship.h"
@@ -138,6 +139,6 @@ private:
 };
 
 // The thread creator that fails: the plan runs on the game thread.
-inline SDL_Thread *no_thread(int (*)(void *), void *) { return nullptr; }
+inline WorkerThread *no_thread(int (*)(void *), void *) { return nullptr; }
 
 }  // namespace combat_test

@@ -6,12 +6,23 @@
 #include <atomic>
 #include <chrono>
 
+#include "ai/ai_player.h"
 #include "game/encounter.h"
 #include "screens/combat/combat_panels.h"
+#include "support/state_guards.h"
 #include "world/object_methods.h"
 #include "world/shot.h"
 
 namespace {
+
+// The plans each thread has made, and what each plan saw of its own thread's count.
+thread_local int t_plans_here = 0;
+std::vector<int> g_plan_counts;   // written by the planner, read once it is joined
+
+void counting_plan(Player *owner, Ship *ship) {
+    g_plan_counts.push_back(++t_plans_here);
+    ai_world_hooks().ai_plan_ship(owner, ship);
+}
 
 using combat_test::CombatGame;
 using combat_test::has;
@@ -90,6 +101,25 @@ TEST_F(CombatTurnFlow, TheUiPlayersShipWaitsForOrdersWithoutPauseOrWorker) {
     EXPECT_EQ(screen()->acting, mine);
     EXPECT_FALSE(mine->flags & OBJ_TURN_DONE);
     EXPECT_FALSE(map()->flags & MAP_BUSY);
+}
+
+// A thread made for each plan waits in its start for the system to run it, and that wait fell in a
+// frame: the plans go to a thread kept from one plan to the next.
+TEST_F(CombatTurnFlow, ABattlesPlansAreMadeOnOneKeptWorkerNotOnAThreadMadeForEach) {
+    WorldHooksGuard hooks_back;
+    WorldHooks hooks = ai_world_hooks();
+    hooks.ai_plan_ship = counting_plan;
+    world_set_hooks(hooks);
+    g_plan_counts.clear();
+    start_battle();
+    ASSERT_TRUE(run_until([] {
+        const uint32_t f = combat_test::flags();   // the list is read only while no plan is made
+        return !((f & COMBAT_FLAG_AI_STARTED) && !(f & COMBAT_FLAG_AI_DONE)) && g_plan_counts.size() >= 4;
+    }));
+    const std::vector<int> counts = g_plan_counts;
+    for (size_t i = 1; i < counts.size(); ++i)
+        EXPECT_EQ(counts[i], counts[0] + int(i)) << "plan " << i << " ran on a thread of its own";
+    EXPECT_EQ(t_plans_here, 0) << "no plan was made on the game thread";
 }
 
 TEST_F(CombatTurnFlow, WithoutAWorkerThreadThePlanIsMadeInlineAndTheActorStillWaits) {

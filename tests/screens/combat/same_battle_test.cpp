@@ -104,9 +104,9 @@ int late_body(void *arg) {
     SDL_Delay(30);
     return start.body(start.data);
 }
-SDL_Thread *late_worker(int (*body)(void *), void *data) {
+WorkerThread *late_worker(int (*body)(void *), void *data) {
     auto *start = new LateStart{body, data};
-    SDL_Thread *thread = SDL_CreateThread(late_body, start);
+    WorkerThread *thread = worker_start(late_body, start);
     if (!thread) delete start;
     return thread;
 }
@@ -126,9 +126,9 @@ int held_body(void *arg) {
     while (g_battle_frames_run.load(std::memory_order_acquire) < start.until) SDL_Delay(1);
     return start.body(start.data);
 }
-SDL_Thread *held_worker(int (*body)(void *), void *data) {
+WorkerThread *held_worker(int (*body)(void *), void *data) {
     auto *start = new HeldStart{body, data, g_battle_frames_run.load(std::memory_order_acquire) + HOLD_FRAMES};
-    SDL_Thread *thread = SDL_CreateThread(held_body, start);
+    WorkerThread *thread = worker_start(held_body, start);
     if (!thread) delete start;
     return thread;
 }

@@ -523,14 +523,14 @@ int slow_worker(void *) {
 }
 
 TEST_F(GalaxyView, LeavingWaitsForTheWorkersAndLetsGoOfTheSectorAndTheBars) {
-    SDL_Thread *probe = SDL_CreateThread(slow_worker, nullptr);
+    WorkerThread *probe = worker_start(slow_worker, nullptr);
     ASSERT_NE(probe, nullptr);
     galaxy_join_thread(&probe);
     ASSERT_EQ(probe, nullptr) << "the join waits for the thread and forgets it";
     g_finished = 0;
-    screen()->advance_ai_thread = SDL_CreateThread(slow_worker, nullptr);
-    screen()->ai_encounter_thread = SDL_CreateThread(slow_worker, nullptr);
-    screen()->load_encounter_thread = SDL_CreateThread(slow_worker, nullptr);
+    screen()->advance_ai_thread = worker_start(slow_worker, nullptr);
+    screen()->ai_encounter_thread = worker_start(slow_worker, nullptr);
+    screen()->load_encounter_thread = worker_start(slow_worker, nullptr);
     for (GameObject *obj : game->galaxy_map->objects.items)
         if (sector_of(obj)) {
             game_set_sector_contents(game, obj->id);

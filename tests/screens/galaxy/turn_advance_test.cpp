@@ -4,8 +4,10 @@
 // that cannot be created.
 #include "turn_flow_fixture.h"
 
+#include "ai/ai_player.h"
 #include "game/turn.h"
 #include "platform/files.h"
+#include "support/state_guards.h"
 #include "screens/galaxy/turn_progress.h"
 #include "ui/image_control.h"
 #include "ui/value_bar.h"
@@ -21,6 +23,36 @@ using namespace galaxy_test;
 constexpr const char *DAY_QUEUED = "Add 1440 advance minutes, now 1440";
 
 class GalaxyTurnWorkers : public TurnFlowGame {};
+
+// The computer players' commands each thread has run (a day is one per computer player), and what
+// each command saw of its own thread's count.
+thread_local int t_days_here = 0;
+std::vector<int> g_day_counts;   // written by the worker, read once it is joined
+
+void counting_galaxy_command(AiPlayer *ai, Player *player) {
+    g_day_counts.push_back(++t_days_here);
+    ai_player_hooks().galaxy_command(ai, player);
+}
+
+// A thread made for each day's thinking waits in its start for the system to run it, and that wait
+// fell in a frame: the days go to a thread kept from one day to the next.
+TEST_F(GalaxyTurnWorkers, TheComputerPlayersThinkEveryDayOnOneKeptWorkerNotOnAThreadMadeForEach) {
+    PlayerAiHooksGuard hooks_back;
+    PlayerAiHooks hooks = ai_player_hooks();
+    hooks.galaxy_command = counting_galaxy_command;
+    player_set_ai_hooks(hooks);
+    g_day_counts.clear();
+    galaxy_set_thread_creator(nullptr);
+    for (int32_t day = 0; day < 3; ++day) {
+        const int32_t turn = game->turn_counter;
+        next_turn();
+        ASSERT_TRUE(run_until_day_ends(turn)) << "day " << day;
+    }
+    ASSERT_GE(g_day_counts.size(), 3u) << "the computer players thought each day";
+    for (size_t i = 1; i < g_day_counts.size(); ++i)
+        EXPECT_EQ(g_day_counts[i], g_day_counts[0] + int(i)) << "command " << i << " ran on a thread of its own";
+    EXPECT_EQ(t_days_here, 0) << "no day's thinking ran on the game thread";
+}
 
 TEST_F(GalaxyTurnWorkers, TheDayIsQueuedOnlyOnceTheWorkerIsDoneAndJoined) {
     LogFileCatcher log(fresh_test_dir("galaxy-turn-order"), LOG_DEBUG2);

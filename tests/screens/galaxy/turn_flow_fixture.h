@@ -23,6 +23,7 @@
 #include "platform/calendar.h"
 #include "platform/colour_fade.h"
 #include "platform/log.h"
+#include "platform/worker.h"
 #include "world/object_map.h"
 #include "world/sector.h"
 #include "world/ship.h"
@@ -60,9 +61,9 @@ private:
         }
         return start.body(nullptr);
     }
-    static SDL_Thread *create(int (*body)(void *), void *) {
+    static WorkerThread *create(int (*body)(void *), void *) {
         ++current_->started_;
-        return SDL_CreateThread(run, new Start{current_, body});
+        return worker_start(run, new Start{current_, body});
     }
 
     static inline HeldWorkers *current_ = nullptr;
@@ -73,7 +74,7 @@ private:
 };
 
 // A creator that never gives a thread: every worker runs on the game thread.
-inline SDL_Thread *no_thread(int (*)(void *), void *) { return nullptr; }
+inline WorkerThread *no_thread(int (*)(void *), void *) { return nullptr; }
 
 inline int count_of(const std::string &text, const std::string &line) {
     int n = 0;

@@ -1,0 +1,79 @@
+// Kept workers: a job goes to a thread made before, jobs started together run together, and the
+// join hands back what the body made.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/worker.h"
+
+namespace {
+
+// How many jobs the thread running the body has run, this one included.
+thread_local int t_jobs_here = 0;
+
+int count_job(void *out) {
+    *static_cast<int *>(out) = ++t_jobs_here;
+    return 7;
+}
+
+TEST(KeptWorkers, OneJobAfterAnotherRunsOnTheSameThreadWithNoThreadMadeForIt) {
+    int first = 0, second = 0, third = 0;
+    WorkerThread *w = worker_start(count_job, &first);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(worker_join(w), 7) << "the body's value";
+    const int made = worker_kept_threads();
+    for (int *out : {&second, &third}) {
+        WorkerThread *next = worker_start(count_job, out);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(worker_join(next), 7);
+    }
+    EXPECT_EQ(worker_kept_threads(), made) << "an idle kept thread takes the job";
+    EXPECT_EQ(second, first + 1) << "the second job ran on the thread of the first";
+    EXPECT_EQ(third, first + 2);
+    EXPECT_EQ(t_jobs_here, 0) << "no job ran on the starting thread";
+}
+
+// Each of two jobs waits until the other has begun: they only end when both threads run at once.
+// The wait gives up after minutes (a hang guard), and says so in its value.
+std::atomic<int> g_begun{0};
+int meet_the_other(void *) {
+    g_begun.fetch_add(1);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (g_begun.load() < 2)
+        if (std::chrono::steady_clock::now() > give_up) return 0;
+        else std::this_thread::yield();
+    return 1;
+}
+
+TEST(KeptWorkers, JobsStartedBeforeTheFirstIsJoinedRunTogether) {
+    g_begun = 0;
+    WorkerThread *a = worker_start(meet_the_other, nullptr);
+    WorkerThread *b = worker_start(meet_the_other, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b) << "a busy thread takes no second job";
+    EXPECT_EQ(worker_join(a), 1) << "the first job never saw the second begin";
+    EXPECT_EQ(worker_join(b), 1);
+}
+
+int fill(void *out) {
+    auto *v = static_cast<std::vector<int> *>(out);
+    for (int i = 0; i < 1000; ++i) v->push_back(i * i);
+    return int(v->size());
+}
+
+TEST(KeptWorkers, TheJoinerSeesWhatTheBodyWroteAndANullHandleJoinsAtOnce) {
+    std::vector<int> made;
+    WorkerThread *w = worker_start(fill, &made);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(worker_join(w), 1000);
+    ASSERT_EQ(made.size(), 1000u);
+    EXPECT_EQ(made[999], 999 * 999);
+    EXPECT_EQ(worker_join(nullptr), 0);
+    EXPECT_EQ(worker_start(nullptr, nullptr), nullptr) << "no body, no job";
+}
+
+}  // namespace
