@@ -38,6 +38,7 @@
 #include "game/player.h"
 #include "game/save.h"
 #include "platform/random.h"
+#include "support/own_folders.h"
 
 namespace {
 
@@ -83,10 +84,11 @@ LateGames &late_games() {
     static LateGames g;
     if (g.ready) return g;
     g.ready = true;
-    char folder[] = "/tmp/astrovane-bench-XXXXXX";
-    if (!mkdtemp(folder)) return g;
+    // Inside the benchmark's own folder, which goes with it even when a forked child made this one.
+    std::string folder = own_folders_use("bench") + "/late-XXXXXX";
+    if (!mkdtemp(folder.data())) return g;
     g.folder = folder;
-    ::setenv("XDG_DATA_HOME", folder, 1);
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     g.game = bench_model_ready(ASTROVANE_BINARY_DIR "/store.dat");
     if (!g.game) return g;
     random_seed(LATE_GAME_SEED);

@@ -30,6 +30,7 @@
 #include "game/player.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
+#include "support/own_folders.h"
 #include "ui/app_mode.h"
 #include "world/factory.h"
 #include "world/ship.h"
@@ -65,8 +66,10 @@ BenchMemory bench_memory_now();   // this process, heap included
 inline int bench_start_to_title(BenchMemory *prepared = nullptr) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char folder[] = "/tmp/astrovane-bench-XXXXXX";   // autosaves and preferences
-    if (mkdtemp(folder)) setenv("XDG_DATA_HOME", folder, 1);
+    // Autosaves and preferences, inside the benchmark's own folder: a forked child ends without
+    // clearing up, and the folder goes with the process that made it.
+    std::string folder = own_folders_use("bench") + "/saves-XXXXXX";
+    if (mkdtemp(folder.data())) setenv("XDG_DATA_HOME", folder.c_str(), 1);
     StartupOptions options;
     options.has_store_path = true;
     options.store_path = BENCH_STORE;

@@ -111,8 +111,8 @@ void LoadingWorkOnly(benchmark::State &state) { run_start_to_title(state, false)
 
 void ProgramToTitle(benchmark::State &state) {
     if (!bench_store_there(state)) return;
-    char folder[] = "/tmp/astrovane-program-bench-XXXXXX";
-    if (!mkdtemp(folder)) return state.SkipWithError("no save folder");
+    std::string folder = own_folders_use("bench") + "/program-XXXXXX";   // goes with the benchmark's own
+    if (!mkdtemp(folder.data())) return state.SkipWithError("no save folder");
     if (bench_run_program_to_title(folder).title_ms < 0) return state.SkipWithError("the program did not reach its title");
     for (auto _ : state) {
         const BenchProgramRun run = bench_run_program_to_title(folder);
