@@ -133,7 +133,9 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
     const size_t plain_loaded = heap_in_use() - empty;
     game_clear(game);
 
-    for (const auto &[kind, text] : {std::pair{"unbroken", unbroken()}, std::pair{"spaced", spaced()}}) {
+    for (const auto &kind_and_text : {std::pair{"unbroken", unbroken()}, std::pair{"spaced", spaced()}}) {
+        const char *kind = kind_and_text.first;
+        const std::string &text = kind_and_text.second;   // a plain reference: lambdas below take it
         SCOPED_TRACE(kind);
         random_seed(SEED);
         HeadlessOptions options;
