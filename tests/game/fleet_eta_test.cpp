@@ -115,9 +115,10 @@ EtaTrip eta_trip(Game *game, const EtaClock &clock, int32_t speed, size_t rank) 
 }
 
 TEST_F(FleetEta, EveryDayTheFiguresShowTheDaysTheCourseStillTakes) {
-    // The default speed at 20 and 16 ms frames, the slowest and the fastest galaxy speed.
+    // The default speed at 20 and 16 ms frames, the slowest and the fastest galaxy speed; from the
+    // slowest ship that moves (2 pc/day) to a fast one.
     for (const EtaClock clock : {EtaClock{300, 20}, EtaClock{300, 16}, EtaClock{100, 20}, EtaClock{500, 33}}) {
-        for (int32_t speed : {3, 6, 11, 25}) {
+        for (int32_t speed : {2, 3, 6, 11, 25}) {
             for (size_t rank : {size_t(0), size_t(3), size_t(7), size_t(12)}) {
                 const EtaTrip trip = eta_trip(game, clock, speed, rank);
                 SCOPED_TRACE(testing::Message() << "galaxy speed " << clock.galaxy_speed << ", " << clock.frame_ms
