@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "../game/seeded_new_game.h"
 #include "galaxy_road_support.h"
 #include "game/player.h"
 #include "screen_probe.h"
@@ -21,6 +20,7 @@
 #include "screens/galaxy/sector_panel.h"
 #include "screens/ships/ship_details.h"
 #include "screens/title/title_test_support.h"
+#include "support/seeded_new_game.h"
 #include "ui/line_group.h"
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
@@ -49,7 +49,7 @@ public:
     void TestBody() override {}
     bool make(const std::string &path, uint32_t seed) {
         SetUp();
-        bool made(seeded_new_game(game, seed));
+        bool made = static_cast<bool>(seeded_new_game(game, seed));
         Sector *home = nullptr;
         std::vector<Ship *> ships;
         for (GameObject *o : made ? game->ui_player->objects.items : std::vector<GameObject *>{})

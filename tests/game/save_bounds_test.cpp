@@ -2,7 +2,7 @@
 // written by the real writer from a real seeded game, one figure is changed in the bytes, and the
 // record is read back through its reader (the state and the header through the load of a file).
 #include "headless_fixture.h"
-#include "seeded_new_game.h"
+#include "support/seeded_new_game.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // bound is cut (it is only ever shown), any other text refuses the file, each logged once naming
 // the record; either way the load holds no more than the bounds, however long the file's texts.
 #include "headless_fixture.h"
-#include "seeded_new_game.h"
+#include "support/seeded_new_game.h"
 
 #include <malloc.h>
 #include <sys/stat.h>
