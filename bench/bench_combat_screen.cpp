@@ -174,19 +174,16 @@ void CombatFrameTwoByTen(benchmark::State &state) {
 void CombatFrameWhileShipPlans(benchmark::State &state) {
     if (!bench_store_there(state)) return;
     for (auto _ : state) {
-        BenchFrameTally planning, all;
         int32_t plans = 0;
-        for (int battle = 0; battle < PLAN_BATTLES; ++battle) {
-            g_plan_seed = PLAN_SEED_BASE + uint32_t(battle);
+        const auto battle = [&](int i) {
+            g_plan_seed = PLAN_SEED_BASE + uint32_t(i);
             const PlanReport r = bench_fork(child_planning);
-            if (!r.ok) return state.SkipWithError(failure_text(r.failure));
-            planning.add(r.planning);
-            all.add(r.all);
             plans += r.plans;
-        }
-        state.SetIterationTime(planning.longest() / 1000.0);   // the longest frame while a ship plans
-        planning.set_counters(state, "");
-        all.set_counters(state, "all_");
+            return r;
+        };
+        // The iteration's time: the longest frame while a ship plans.
+        if (!bench_frames_over_runs(state, PLAN_BATTLES, battle, failure_text, &PlanReport::planning, &PlanReport::all))
+            return;
         state.counters["battles"] = PLAN_BATTLES;
         state.counters["plans"] = plans;
     }

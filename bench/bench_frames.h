@@ -103,3 +103,27 @@ private:
         if (ms > GFX_FRAME_MS) ++over_;
     }
 };
+
+// One iteration of `runs` forked runs: run(i) plays the i-th in its child and returns the report,
+// whose `watched` frames are those the benchmark is about and `all` every frame of the run. The
+// iteration's time is the longest watched frame; the watched frames' counters go bare and every
+// frame's under "all_". False, with the benchmark skipped on the failure failure_text names, when a
+// run failed.
+template <typename Report, int W, int A, typename Run>
+bool bench_frames_over_runs(benchmark::State &state, int runs, Run run, const char *(*failure_text)(int),
+                            BenchFrameList<W> Report::*watched, BenchFrameList<A> Report::*all) {
+    BenchFrameTally watched_frames, all_frames;
+    for (int i = 0; i < runs; ++i) {
+        const Report r = run(i);
+        if (!r.ok) {
+            state.SkipWithError(failure_text(r.failure));
+            return false;
+        }
+        watched_frames.add(r.*watched);
+        all_frames.add(r.*all);
+    }
+    state.SetIterationTime(watched_frames.longest() / 1000.0);
+    watched_frames.set_counters(state, "");
+    all_frames.set_counters(state, "all_");
+    return true;
+}

@@ -207,19 +207,16 @@ void GalaxyFrameLateGame(benchmark::State &state) {
 void GalaxyDayWhileComputersThink(benchmark::State &state) {
     if (!bench_store_there(state)) return;
     for (auto _ : state) {
-        BenchFrameTally thinking, all;
         double day_ms = 0;
-        for (int game = 0; game < DAY_GAMES; ++game) {
-            g_day_seed = BENCH_GALAXY_SEED + uint32_t(game);
+        const auto game = [&](int i) {
+            g_day_seed = BENCH_GALAXY_SEED + uint32_t(i);
             const DayReport r = bench_fork(child_day);
-            if (!r.ok) return state.SkipWithError(failure_text(r.failure));
-            thinking.add(r.thinking);
-            all.add(r.all);
             day_ms += r.day_ms;
-        }
-        state.SetIterationTime(thinking.longest() / 1000.0);   // the longest frame while a worker thinks
-        thinking.set_counters(state, "");
-        all.set_counters(state, "all_");
+            return r;
+        };
+        // The iteration's time: the longest frame while a worker thinks.
+        if (!bench_frames_over_runs(state, DAY_GAMES, game, failure_text, &DayReport::thinking, &DayReport::all))
+            return;
         state.counters["days"] = DAY_GAMES * DAYS_PER_GAME;
         state.counters["mean_day_ms"] = day_ms / (DAY_GAMES * DAYS_PER_GAME);
     }

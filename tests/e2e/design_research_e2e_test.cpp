@@ -97,45 +97,23 @@ struct DesignResearchPlan {
 };
 
 // The screens in this process over the road's save folder (as the saves road's probe builds them).
-class RoadProbe : public ModelGame {
+class RoadProbe : public galaxy_road::ProbeScreens {
 public:
-    void TestBody() override {}
-
+    // The road over the saved game (the ships' pictures size the hull cards, the design rows and
+    // the editor).
     DesignResearchPlan road(const std::string &save_home, const std::string &save) {
         DesignResearchPlan plan;
-        if (!begin(save_home)) return plan;
-        EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_OK) << save;
-        // The ships' pictures, as the program loads them on its way to the star map: they size the
-        // hull cards, the design rows and the editor.
-        factory_acquire_group_all(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
-        if (enter_galaxy()) {
-            close_news();
+        on_star_map(save_home, save, [&] {
             research(plan);
             if (!::testing::Test::HasFatalFailure()) design(plan);
             if (!::testing::Test::HasFatalFailure()) lists(plan);
-        }
-        end();
-        factory_release_all_groups(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+        });
         return plan;
     }
 
 private:
-    title_test::TitleDriver driver;
-    GameFieldsGuard fields_back;
-    std::optional<EnvGuard> home_back;
-    std::vector<int> types;
-
-    // A player's click at a point: the pointer rests there a frame, the button goes down for a few.
-    void click_at(const ScreenSpot &at) {
-        ui_test::mouse_at(at.x, at.y);
-        driver.frame();
-        ui_test::left_down();
-        driver.frames(3);
-        ui_test::left_up();
-        driver.frame();
-    }
+    // The road's clicks: its next step follows a frame after the release.
+    void click_at(const ScreenSpot &at) { ProbeScreens::click_at(at, 1); }
     // The design chooser's down arrow, clicked until the row stands in the list's view.
     void scroll_to(Control *list, Control *row, ScreenSpot *arrow, int *clicks) {
         *arrow = centre_of(child(child(list, DESIGN_LIST_ID_SCROLL), SCROLL_FAR_ARROW_ID));
@@ -343,40 +321,6 @@ private:
         driver.frames(50);
         Control *corp = galaxy_screen()->side_panels[GALAXY_LIST_CORP];
         plan.corp_shown = corp && control_is_shown(corp) && child(corp, CORP_ID_TOTALS);
-    }
-
-    bool begin(const std::string &save_home) {
-        SetUp();
-        home_back.emplace("XDG_DATA_HOME");
-        ::setenv("XDG_DATA_HOME", save_home.c_str(), 1);
-        const ::testing::AssertionResult started = driver.start();
-        EXPECT_TRUE(started);
-        driver.draw = false;
-        for (int type = 0; type < PICTURE_TYPES; ++type)
-            if (image_control_load_type(type) == RES_OK) types.push_back(type);
-        return started;
-    }
-    void end() {
-        galaxy_object_panels_close();
-        driver.stop();
-        for (int type : types) image_control_free_type(type);
-        types.clear();
-        home_back.reset();
-        TearDown();
-    }
-    bool enter_galaxy() {
-        if (!game->ui_player) return false;
-        title_test::TitleDriver::switch_to(APP_MODE_GALAXY);
-        EXPECT_EQ(app_mode_current_id(), APP_MODE_GALAXY);
-        driver.frames(100);
-        return app_mode_current_id() == APP_MODE_GALAXY;
-    }
-    void close_news() {
-        Control *news = galaxy_screen()->side_panels[GALAXY_LIST_NEWS];
-        if (news && control_is_shown(news)) {
-            driver.press('6');
-            driver.frames(30);
-        }
     }
 };
 

@@ -18,13 +18,11 @@
 
 namespace {
 
+using galaxy_road::BUSY_PICTURE;
 using galaxy_road::patch_prefs;
 using galaxy_road::pixels_changed;
 
 constexpr const char *GALAXY_ROAD = "galaxy";
-// Where the busy picture stands: centred 10 pixels over the bottom edge. Only its own square is
-// compared, as the map around it lives (the selection ring, markers, fleets).
-constexpr ScreenBox BUSY{494, 728, 530, 766};
 
 class GalaxyEndToEnd : public galaxy_road::Road {
 protected:
@@ -47,10 +45,10 @@ TEST_F(GalaxyEndToEnd, NewGameFiveTurnsPassStopThenASectorHoveredAndClicked) {
                 // The computer players still think on their slowed workers: the busy picture comes.
                 // It shows only while they think: the screen it was seen on is the one kept.
                 const DecodedPng busy = game.wait_for_screen("the busy picture at the bottom", [&](const DecodedPng &now) {
-                    return pixels_changed(start, now, BUSY) > 20;
+                    return pixels_changed(start, now, BUSY_PICTURE) > 20;
                 });
                 game.keep_look(GALAXY_ROAD, "02_computer_players_thinking");
-                EXPECT_GT(pixels_changed(start, busy, BUSY), 20) << "the busy picture at the bottom";
+                EXPECT_GT(pixels_changed(start, busy, BUSY_PICTURE), 20) << "the busy picture at the bottom";
                 ASSERT_TRUE(game.expect_log("Add 1440 advance minutes", 300, day)) << game.log();
                 game.shot(GALAXY_ROAD, "03_day_in_progress");
             } else {
@@ -59,12 +57,12 @@ TEST_F(GalaxyEndToEnd, NewGameFiveTurnsPassStopThenASectorHoveredAndClicked) {
         }
         game.step(GALAXY_ROAD, "the fifth day over");
         DecodedPng after = game.wait_for_screen("the busy picture gone", [&](const DecodedPng &now) {
-            return pixels_changed(start, now, BUSY) < 20;
+            return pixels_changed(start, now, BUSY_PICTURE) < 20;
         });
         wait_for_days_to_stop(game);
         after = game.shot(GALAXY_ROAD, "04_after_five_turns");
         EXPECT_GT(pixels_changed(start, after, 700, 0, 1024, 40), 20) << "the date in the status bar moved on";
-        EXPECT_LT(pixels_changed(start, after, BUSY), 20) << "the busy picture went with the workers";
+        EXPECT_LT(pixels_changed(start, after, BUSY_PICTURE), 20) << "the busy picture went with the workers";
         finish(game);
         const std::string log = game.log();
         EXPECT_EQ(GameWindow::occurrences(log, "Add 1440 advance minutes"), 5) << "one day for each Next Turn";

@@ -295,6 +295,9 @@ inline bool game_menu_shown(const DecodedPng &png) {
 
 // The star map's area, between the status bar and the command bar.
 constexpr ScreenBox STAR_MAP{0, 40, GFX_WIDTH, GFX_HEIGHT - 40};
+// The busy picture, centred 10 pixels over the bottom edge, shows while the computer players think.
+// Only its own square is compared, as the map around it lives (the selection ring, markers, fleets).
+constexpr ScreenBox BUSY_PICTURE{494, 728, 530, 766};
 // The middle of the title screen, where its menu, its panels and its dialogs stand (the boot log
 // types on at the bottom left).
 constexpr ScreenBox TITLE_CENTRE{250, 260, 900, 600};

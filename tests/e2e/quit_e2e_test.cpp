@@ -18,8 +18,6 @@
 namespace {
 
 constexpr const char *QUIT_ROAD = "quit";
-// The busy picture, centred 10 pixels over the bottom edge, shows while the computer players think.
-constexpr ScreenBox QUIT_BUSY_PICTURE{494, 728, 530, 766};
 
 class QuitEndToEnd : public galaxy_road::Road {
 protected:
@@ -39,7 +37,7 @@ TEST_F(QuitEndToEnd, SigtermWhileTheShutDownWaitsForAThinkingWorkerEndsTheProgra
     game.step(QUIT_ROAD, "Next Turn: the computer players think for a minute");
     game.key("n");
     game.wait_for_screen("the busy picture at the bottom", [&](const DecodedPng &now) {
-        return galaxy_road::pixels_changed(map, now, QUIT_BUSY_PICTURE) > 20;
+        return galaxy_road::pixels_changed(map, now, galaxy_road::BUSY_PICTURE) > 20;
     });
     game.keep_look(QUIT_ROAD, "02_computer_players_thinking");
 

@@ -232,11 +232,89 @@ struct OrdersPlan {
     bool        walked = false;
 };
 
-// The screens in this process over the road's save folder: a game (a seeded new one, or a save
-// loaded) in the galaxy mode, or the title with no game.
-class ScreenProbe : public ModelGame {
+// What a probe of the program's screens holds and does: the title driver over the road's save
+// folder (the game record's fields and XDG_DATA_HOME put back after), every picture type loaded as
+// the program loads them, and the player's first steps: the star map entered with the news closed,
+// a click at a point.
+class ProbeScreens : public ModelGame {
 public:
     void TestBody() override {}
+
+protected:
+    title_test::TitleDriver driver;
+    GameFieldsGuard fields_back;
+    std::optional<EnvGuard> home_back;
+    std::vector<int> types;
+
+    bool begin(const std::string &save_home) {
+        SetUp();
+        home_back.emplace("XDG_DATA_HOME");
+        ::setenv("XDG_DATA_HOME", save_home.c_str(), 1);
+        const ::testing::AssertionResult started = driver.start();
+        EXPECT_TRUE(started);
+        driver.draw = false;
+        for (int type = 0; type < PICTURE_TYPES; ++type)
+            if (image_control_load_type(type) == RES_OK) types.push_back(type);
+        return started;
+    }
+    void end(bool title_pictures = false) {
+        driver.stop();
+        if (title_pictures) title_free_images(game);
+        for (int type : types) image_control_free_type(type);
+        types.clear();
+        home_back.reset();
+        TearDown();
+    }
+    bool enter_galaxy() {
+        if (!game->ui_player) return false;
+        title_test::TitleDriver::switch_to(APP_MODE_GALAXY);
+        EXPECT_EQ(app_mode_current_id(), APP_MODE_GALAXY);
+        driver.frames(100);   // the news of the moment comes in and the panels settle
+        return app_mode_current_id() == APP_MODE_GALAXY;
+    }
+    // The news panel closed, as the game menu leaves it.
+    void close_news() {
+        Control *news = galaxy_screen()->side_panels[GALAXY_LIST_NEWS];
+        if (news && control_is_shown(news)) {
+            driver.press('6');
+            driver.frames(30);
+        }
+    }
+
+    // The game saved at `save` on the star map, the news closed, and `steps` walked there; then the
+    // object panels closed and all of it let go. The ships' pictures are loaded as the program
+    // loads them on its way to the star map: they size the panels' rows.
+    void on_star_map(const std::string &save_home, const std::string &save, const std::function<void()> &steps) {
+        if (!begin(save_home)) return;
+        EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_OK) << save;
+        factory_acquire_group_all(FACTORY_GROUP_FRAMES);
+        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+        if (enter_galaxy()) {
+            close_news();
+            steps();
+        }
+        galaxy_object_panels_close();
+        end();
+        factory_release_all_groups(FACTORY_GROUP_FRAMES);
+        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+    }
+
+    // A player's click at a point: the pointer rests there a frame, the button goes down for a few;
+    // the frames after the release let what it opens settle.
+    void click_at(const ScreenSpot &at, int settle_frames = 60) {
+        ui_test::mouse_at(at.x, at.y);
+        driver.frame();
+        ui_test::left_down();
+        driver.frames(3);
+        ui_test::left_up();
+        driver.frames(settle_frames);
+    }
+};
+
+// The screens in this process over the road's save folder: a game (a seeded new one, or a save
+// loaded) in the galaxy mode, or the title with no game.
+class ScreenProbe : public ProbeScreens {
+public:
 
     // The galaxy's game menu: where its Save game and Main menu stand, and the Save button of the
     // save screen it opens (over the folder as it is now).
@@ -448,16 +526,6 @@ public:
     }
 
 private:
-    // A player's click at a point: the pointer rests there a frame, the button goes down for a few.
-    void click_at(const ScreenSpot &at) {
-        ui_test::mouse_at(at.x, at.y);
-        driver.frame();
-        ui_test::left_down();
-        driver.frames(3);
-        ui_test::left_up();
-        driver.frames(60);
-    }
-
     // '4' and the technology rows in view the player can pay for, cheapest first: the first whose
     // detail panel offers Research is queued.
     void research(OrdersPlan &plan) {
@@ -571,46 +639,6 @@ private:
         ASSERT_TRUE(site_production_info(yard, nullptr, nullptr, &plan.ship_days, nullptr, nullptr))
             << "the shipyard builds the " << plan.design;
         plan.walked = true;
-    }
-
-    title_test::TitleDriver driver;
-    GameFieldsGuard fields_back;
-    std::optional<EnvGuard> home_back;
-    std::vector<int> types;
-
-    bool begin(const std::string &save_home) {
-        SetUp();
-        home_back.emplace("XDG_DATA_HOME");
-        ::setenv("XDG_DATA_HOME", save_home.c_str(), 1);
-        const ::testing::AssertionResult started = driver.start();
-        EXPECT_TRUE(started);
-        driver.draw = false;
-        for (int type = 0; type < PICTURE_TYPES; ++type)
-            if (image_control_load_type(type) == RES_OK) types.push_back(type);
-        return started;
-    }
-    void end(bool title_pictures = false) {
-        driver.stop();
-        if (title_pictures) title_free_images(game);
-        for (int type : types) image_control_free_type(type);
-        types.clear();
-        home_back.reset();
-        TearDown();
-    }
-    bool enter_galaxy() {
-        if (!game->ui_player) return false;
-        title_test::TitleDriver::switch_to(APP_MODE_GALAXY);
-        EXPECT_EQ(app_mode_current_id(), APP_MODE_GALAXY);
-        driver.frames(100);   // the news of the moment comes in and the panels settle
-        return app_mode_current_id() == APP_MODE_GALAXY;
-    }
-    // The news panel closed, as the game menu leaves it.
-    void close_news() {
-        Control *news = galaxy_screen()->side_panels[GALAXY_LIST_NEWS];
-        if (news && control_is_shown(news)) {
-            driver.press('6');
-            driver.frames(30);
-        }
     }
 };
 

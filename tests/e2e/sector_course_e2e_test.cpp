@@ -10,26 +10,22 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "galaxy_road_support.h"
-#include "game/headless.h"
 #include "game/player.h"
-#include "platform/random.h"
 #include "screen_probe.h"
 #include "screens/galaxy/galaxy_screen.h"
 #include "screens/galaxy/sector_panel.h"
 #include "screens/ships/ship_details.h"
 #include "screens/title/title_test_support.h"
-#include "support/state_guards.h"
+#include "support/seeded_new_game.h"
 #include "ui/line_group.h"
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
 #include "ui/text_label.h"
 #include "views/ship_list.h"
-#include "world/factory.h"
 #include "world/fleet.h"
 #include "world/sector.h"
 #include "world/ship.h"
@@ -53,10 +49,7 @@ public:
     void TestBody() override {}
     bool make(const std::string &path, uint32_t seed) {
         SetUp();
-        random_seed(seed);
-        HeadlessOptions options;
-        options.computer_players = 2;
-        bool made = headless_new_game(game, options) == RES_OK && game->ui_player;
+        bool made = static_cast<bool>(seeded_new_game(game, seed));
         Sector *home = nullptr;
         std::vector<Ship *> ships;
         for (GameObject *o : made ? game->ui_player->objects.items : std::vector<GameObject *>{})
@@ -99,25 +92,12 @@ struct ShipLookPlan {
 };
 
 // The road's screens built in this process over the same save, driven by the same clicks.
-class ShipLookProbe : public ModelGame {
+class ShipLookProbe : public galaxy_road::ProbeScreens {
 public:
-    void TestBody() override {}
-
     ShipLookPlan walk(const std::string &save_home, const std::string &save, const galaxy_road::SectorSpot &home,
                       const galaxy_road::SectorSpot &target) {
         ShipLookPlan plan;
-        if (!begin(save_home)) return plan;
-        EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_OK) << save;
-        factory_acquire_group_all(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
-        if (enter_galaxy()) {
-            close_news();
-            steps(plan, home, target);
-        }
-        galaxy_object_panels_close();
-        end();
-        factory_release_all_groups(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+        on_star_map(save_home, save, [&] { steps(plan, home, target); });
         return plan;
     }
 
@@ -170,52 +150,6 @@ private:
                                       f->move_target->id == target.id);
         }
     }
-
-    // A player's click at a point: the pointer rests there a frame, the button goes down for a few.
-    void click_at(const ScreenSpot &at) {
-        ui_test::mouse_at(at.x, at.y);
-        driver.frame();
-        ui_test::left_down();
-        driver.frames(3);
-        ui_test::left_up();
-        driver.frames(60);
-    }
-    bool begin(const std::string &save_home) {
-        SetUp();
-        home_back.emplace("XDG_DATA_HOME");
-        ::setenv("XDG_DATA_HOME", save_home.c_str(), 1);
-        const ::testing::AssertionResult started = driver.start();
-        EXPECT_TRUE(started);
-        driver.draw = false;
-        for (int type = 0; type < galaxy_road::PICTURE_TYPES; ++type)
-            if (image_control_load_type(type) == RES_OK) types.push_back(type);
-        return started;
-    }
-    void end() {
-        driver.stop();
-        for (int type : types) image_control_free_type(type);
-        types.clear();
-        home_back.reset();
-        TearDown();
-    }
-    bool enter_galaxy() {
-        if (!game->ui_player) return false;
-        title_test::TitleDriver::switch_to(APP_MODE_GALAXY);
-        driver.frames(100);
-        return app_mode_current_id() == APP_MODE_GALAXY;
-    }
-    void close_news() {
-        Control *news = galaxy_screen()->side_panels[GALAXY_LIST_NEWS];
-        if (news && control_is_shown(news)) {
-            driver.press('6');
-            driver.frames(30);
-        }
-    }
-
-    title_test::TitleDriver driver;
-    GameFieldsGuard fields_back;
-    std::optional<EnvGuard> home_back;
-    std::vector<int> types;
 };
 
 // Pixels of the hover's course line grey (130, 130, 130, within 40) in the box around a point.

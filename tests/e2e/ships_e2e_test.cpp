@@ -91,44 +91,19 @@ struct ShipsPlan {
 
 // The road's screens in this process over the road's save folder, built as the shared screen probe
 // builds them (whose game menu the road saves through).
-class ShipsProbe : public ModelGame {
+class ShipsProbe : public galaxy_road::ProbeScreens {
 public:
-    void TestBody() override {}
-
-    // The whole road over the saved game, click by click.
+    // The whole road over the saved game, click by click (the ships' pictures size the list rows
+    // and the ship panel).
     ShipsPlan road(const std::string &save_home, const std::string &save) {
         ShipsPlan plan;
-        if (!begin(save_home)) return plan;
-        EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_OK) << save;
-        // The ships' pictures, as the program loads them on its way to the star map: they size the
-        // list rows and the ship panel.
-        factory_acquire_group_all(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
-        if (enter_galaxy()) {
-            close_news();
-            walk(plan);
-        }
-        end();
-        factory_release_all_groups(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+        on_star_map(save_home, save, [&] { walk(plan); });
         return plan;
     }
 
 private:
-    title_test::TitleDriver driver;
-    GameFieldsGuard fields_back;
-    std::optional<EnvGuard> home_back;
-    std::vector<int> types;
-
-    // A player's click at a point: the pointer rests there a frame, the button goes down for a few.
-    void click_at(const ScreenSpot &at) {
-        ui_test::mouse_at(at.x, at.y);
-        driver.frame();
-        ui_test::left_down();
-        driver.frames(3);
-        ui_test::left_up();
-        driver.frame();
-    }
+    // The road's clicks: its next step follows a frame after the release.
+    void click_at(const ScreenSpot &at) { ProbeScreens::click_at(at, 1); }
 
     void walk(ShipsPlan &plan) {
         driver.press('2');
@@ -205,40 +180,6 @@ private:
         plan.shown_officer = officer_detail_panel_officer(galaxy_object_panel_find(GALAXY_PANEL_OFFICER))
                                  ? officer_detail_panel_officer(galaxy_object_panel_find(GALAXY_PANEL_OFFICER))->name
                                  : "";
-    }
-
-    bool begin(const std::string &save_home) {
-        SetUp();
-        home_back.emplace("XDG_DATA_HOME");
-        ::setenv("XDG_DATA_HOME", save_home.c_str(), 1);
-        const ::testing::AssertionResult started = driver.start();
-        EXPECT_TRUE(started);
-        driver.draw = false;
-        for (int type = 0; type < PICTURE_TYPES; ++type)
-            if (image_control_load_type(type) == RES_OK) types.push_back(type);
-        return started;
-    }
-    void end() {
-        galaxy_object_panels_close();
-        driver.stop();
-        for (int type : types) image_control_free_type(type);
-        types.clear();
-        home_back.reset();
-        TearDown();
-    }
-    bool enter_galaxy() {
-        if (!game->ui_player) return false;
-        title_test::TitleDriver::switch_to(APP_MODE_GALAXY);
-        EXPECT_EQ(app_mode_current_id(), APP_MODE_GALAXY);
-        driver.frames(100);   // the news of the moment comes in and the panels settle
-        return app_mode_current_id() == APP_MODE_GALAXY;
-    }
-    void close_news() {
-        Control *news = galaxy_screen()->side_panels[GALAXY_LIST_NEWS];
-        if (news && control_is_shown(news)) {
-            driver.press('6');
-            driver.frames(30);
-        }
     }
 };
 

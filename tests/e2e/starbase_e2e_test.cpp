@@ -77,42 +77,15 @@ struct StarbasePlan {
 // The road's screens in this process over the saved game, with every picture type loaded as the
 // program loads them; each click goes to the point where the probe found the control, as the
 // road's clicks will.
-class StarbaseProbe : public ModelGame {
+class StarbaseProbe : public galaxy_road::ProbeScreens {
 public:
-    void TestBody() override {}
-
     StarbasePlan walk(const std::string &save_home, const std::string &save, const galaxy_road::SectorSpot &home) {
         StarbasePlan plan;
-        if (!begin(save_home)) return plan;
-        EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_OK) << save;
-        factory_acquire_group_all(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
-        if (enter_galaxy()) {
-            close_news();
-            road(plan, home);
-        }
-        galaxy_object_panels_close();
-        end();
-        factory_release_all_groups(FACTORY_GROUP_FRAMES);
-        EXPECT_EQ(factory_resolve_load_groups(), RES_OK);
+        on_star_map(save_home, save, [&] { road(plan, home); });
         return plan;
     }
 
 private:
-    title_test::TitleDriver driver;
-    GameFieldsGuard fields_back;
-    std::optional<EnvGuard> home_back;
-    std::vector<int> types;
-
-    void click_at(const ScreenSpot &at) {
-        ui_test::mouse_at(at.x, at.y);
-        driver.frame();
-        ui_test::left_down();
-        driver.frames(3);
-        ui_test::left_up();
-        driver.frames(60);
-    }
-
     // The home sector's panel from the star map, and the icon of its site of the kind.
     ScreenSpot site_icon(const galaxy_road::SectorSpot &home, const Site *site, StarbasePlan &plan) {
         driver.press(KEY_ESCAPE);
@@ -193,39 +166,6 @@ private:
             << "the shipyard builds the " << plan.design;
         plan.credits_after_ship = ui->credits;
         plan.walked = true;
-    }
-
-    bool begin(const std::string &save_home) {
-        SetUp();
-        home_back.emplace("XDG_DATA_HOME");
-        ::setenv("XDG_DATA_HOME", save_home.c_str(), 1);
-        const ::testing::AssertionResult started = driver.start();
-        EXPECT_TRUE(started);
-        driver.draw = false;
-        for (int type = 0; type < galaxy_road::PICTURE_TYPES; ++type)
-            if (image_control_load_type(type) == RES_OK) types.push_back(type);
-        return started;
-    }
-    void end() {
-        driver.stop();
-        for (int type : types) image_control_free_type(type);
-        types.clear();
-        home_back.reset();
-        TearDown();
-    }
-    bool enter_galaxy() {
-        if (!game->ui_player) return false;
-        title_test::TitleDriver::switch_to(APP_MODE_GALAXY);
-        EXPECT_EQ(app_mode_current_id(), APP_MODE_GALAXY);
-        driver.frames(100);
-        return app_mode_current_id() == APP_MODE_GALAXY;
-    }
-    void close_news() {
-        Control *news = galaxy_screen()->side_panels[GALAXY_LIST_NEWS];
-        if (news && control_is_shown(news)) {
-            driver.press('6');
-            driver.frames(30);
-        }
     }
 };
 

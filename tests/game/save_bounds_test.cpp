@@ -2,6 +2,7 @@
 // written by the real writer from a real seeded game, one figure is changed in the bytes, and the
 // record is read back through its reader (the state and the header through the load of a file).
 #include "headless_fixture.h"
+#include "support/seeded_new_game.h"
 
 #include <sys/stat.h>
 
@@ -105,11 +106,7 @@ protected:
 
     void SetUp() override {
         ModelGame::SetUp();
-        random_seed(SEED);
-        HeadlessOptions options;
-        options.computer_players = 2;
-        ASSERT_EQ(headless_new_game(game, options), RES_OK) << "seed " << SEED;
-        ASSERT_NE(game->ui_player, nullptr);
+        ASSERT_TRUE(seeded_new_game(game, SEED));
     }
 
     Officer *first_officer() {

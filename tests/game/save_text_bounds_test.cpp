@@ -2,6 +2,7 @@
 // bound is cut (it is only ever shown), any other text refuses the file, each logged once naming
 // the record; either way the load holds no more than the bounds, however long the file's texts.
 #include "headless_fixture.h"
+#include "support/seeded_new_game.h"
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -38,11 +39,7 @@ class SaveTextBounds : public ModelGame {
 protected:
     void SetUp() override {
         ModelGame::SetUp();
-        random_seed(SEED);
-        HeadlessOptions options;
-        options.computer_players = 2;
-        ASSERT_EQ(headless_new_game(game, options), RES_OK) << "seed " << SEED;
-        ASSERT_NE(game->ui_player, nullptr);
+        ASSERT_TRUE(seeded_new_game(game, SEED));
         ::mkdir(saves->folder().c_str(), 0755);
     }
 
@@ -137,10 +134,7 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
         const char *kind = kind_and_text.first;
         const std::string &text = kind_and_text.second;   // a plain reference: lambdas below take it
         SCOPED_TRACE(kind);
-        random_seed(SEED);
-        HeadlessOptions options;
-        options.computer_players = 2;
-        ASSERT_EQ(headless_new_game(game, options), RES_OK);
+        ASSERT_TRUE(seeded_new_game(game, SEED));
         add_news();
         auto long_cut_texts = [&] {
             for (Player *p : game->players->items)

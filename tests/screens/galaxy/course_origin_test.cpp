@@ -138,6 +138,12 @@ protected:
         ui_test::left_up();
         frame();
     }
+    // The home sector's panel as a click on home opens it (nullptr if it did not open).
+    Control *home_panel() {
+        click_on(home);
+        frames(20);
+        return galaxy_object_panel_find(GALAXY_PANEL_SECTOR);
+    }
     void hover_on(const GameObject *o) {
         const Spot at = screen_middle(o);
         ui_test::mouse_at(at.x, at.y);
@@ -219,9 +225,7 @@ protected:
     // The exact steps a player takes from the home sector's panel: a ship's panel looked at and
     // closed, Move, the first and last ships picked, Set Course, the destination hovered, clicked.
     void sector_move_after_ship_panel(Sector *destination) {
-        click_on(home);
-        frames(20);
-        Control *panel = galaxy_object_panel_find(GALAXY_PANEL_SECTOR);
+        Control *panel = home_panel();
         ASSERT_NE(panel, nullptr) << "a click on home opens its panel";
         look_at_ship_and_close(sector_panel_ship_list(panel), ships[1]);
         EXPECT_EQ(screen()->selected, home) << "the sector's panel on top again: its sector is the selection";
@@ -316,9 +320,7 @@ TEST_F(CourseOrigin, ASitePanelOpenedFromTheSectorPanelAndClosedLeavesTheMoveToT
     ships_at_home(2);
     Sector *destination = destination_near(home);
     ASSERT_NE(destination, nullptr);
-    click_on(home);
-    frames(20);
-    Control *panel = galaxy_object_panel_find(GALAXY_PANEL_SECTOR);
+    Control *panel = home_panel();
     ASSERT_NE(panel, nullptr);
     Control *icon = nullptr;
     readers::walk(kid(panel, SECTOR_PANEL_SITE_ICONS), [&](Control *c) {
@@ -354,9 +356,7 @@ TEST_F(CourseOrigin, TabToAFleetThenMoveTakesThatFleetAndNotWhatWasSelectedBefor
     look_at_ship_and_close(fleet_panel_ship_list(panel), ships[1]);
     galaxy_object_panels_close();
     frames(5);
-    click_on(home);
-    frames(20);
-    look_at_ship_and_close(sector_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_SECTOR)), ships[2]);
+    look_at_ship_and_close(sector_panel_ship_list(home_panel()), ships[2]);
     bool reached = false;
     for (int i = 0; i < 20 && !reached; ++i) {
         press('\t');
@@ -381,9 +381,7 @@ TEST_F(CourseOrigin, TabToAFleetThenMoveTakesThatFleetAndNotWhatWasSelectedBefor
 TEST_F(CourseOrigin, AfterALoadAndAfterTheScreenIsEnteredAgainTheStepsSetTheCourse) {
     ships_at_home(3);
     // A ship looked at just before the game is saved and loaded again.
-    click_on(home);
-    frames(20);
-    Control *row = row_of(sector_panel_ship_list(galaxy_object_panel_find(GALAXY_PANEL_SECTOR)), ships[0]);
+    Control *row = row_of(sector_panel_ship_list(home_panel()), ships[0]);
     ASSERT_NE(row, nullptr);
     click(row);
     frames(20);
@@ -418,9 +416,7 @@ TEST_F(CourseOrigin, ADestinationClickThatGivesNoCourseSaysWhyAndThePickGoesOn) 
     ships_at_home(2);
     Sector *destination = destination_near(home);
     ASSERT_NE(destination, nullptr);
-    click_on(home);
-    frames(20);
-    Control *panel = galaxy_object_panel_find(GALAXY_PANEL_SECTOR);
+    Control *panel = home_panel();
     ASSERT_NE(panel, nullptr);
     press('m');
     frames(20);
