@@ -25,12 +25,14 @@
 
 namespace {
 
+// The roads' quiet Sol: with ASTROVANE_TEST_SOL_YARD_SHUT set to "1", Sol's yard builds no ship,
+// whatever its budget (its budget still grows, its officers train and its technologies come).
 bool sol_yard_shut_from_environment() {
     const char *text = std::getenv("ASTROVANE_TEST_SOL_YARD_SHUT");
     return text && std::strcmp(text, "1") == 0;
 }
 
-bool g_sol_yard_shut = sol_yard_shut_from_environment();
+const bool g_sol_yard_shut = sol_yard_shut_from_environment();
 
 constexpr int GENERATOR_SOL = 6;   // the seventh generator
 
@@ -213,12 +215,6 @@ void game_check_victory(Game *game) {
         game->win_kind = WIN_SOL_HOLDER;
         if (game_find_player(game, sol->owner_id)) game->winner_id = sol->owner_id;
     }
-}
-
-bool game_set_sol_yard_shut(bool shut) {
-    const bool was = g_sol_yard_shut;
-    g_sol_yard_shut = shut;
-    return was;
 }
 
 void game_end_turn(Game *game) {

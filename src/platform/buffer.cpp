@@ -196,21 +196,31 @@ Result buffer_read_string(Buffer *buf, std::string *out) {
     return buffer_read_string_max(buf, UINT32_MAX, out);
 }
 
-Result buffer_read_string_max(Buffer *buf, uint32_t max_bytes, std::string *out) {
-    int32_t n = 0;
-    if (Result r = buffer_read_count(buf, 1, &n); r != RES_OK) return r;
-    if (uint32_t(n) > max_bytes) return RES_MALFORMED;
+namespace {
+
+// The string whose byte count n was just read and checked: its first `kept` bytes into *out (a null
+// out skips them), the cursor past all n. Only the kept bytes are copied.
+Result take_string(Buffer *buf, int32_t n, int32_t kept, std::string *out) {
     const char *bytes = reinterpret_cast<const char *>(buf->data + buf->cursor);
     buf->cursor += n;
     if (!out) return RES_OK;
     try {
-        out->assign(bytes, static_cast<size_t>(n));
+        out->assign(bytes, static_cast<size_t>(kept));
     } catch (const std::bad_alloc &) {
         out->clear();
-        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%i bytes) for a string", n);
+        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%i bytes) for a string", kept);
         return RES_NO_MEMORY;
     }
     return RES_OK;
+}
+
+}  // namespace
+
+Result buffer_read_string_max(Buffer *buf, uint32_t max_bytes, std::string *out) {
+    int32_t n = 0;
+    if (Result r = buffer_read_count(buf, 1, &n); r != RES_OK) return r;
+    if (uint32_t(n) > max_bytes) return RES_MALFORMED;
+    return take_string(buf, n, n, out);
 }
 
 // ---- Record rows ----
@@ -267,19 +277,8 @@ Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
         log_long_text(record, row, n, row.outside == BUFFER_REFUSE);
         if (row.outside == BUFFER_REFUSE) return RES_MALFORMED;
     }
-    // Only the kept bytes are copied; a cut text's rest is passed over.
-    const int32_t kept = uint32_t(n) > max ? int32_t(max) : n;
-    const char *bytes = reinterpret_cast<const char *>(buf->data + buf->cursor);
-    buf->cursor += n;
-    if (!row.text) return RES_OK;
-    try {
-        row.text->assign(bytes, size_t(kept));
-    } catch (const std::bad_alloc &) {
-        row.text->clear();
-        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%i bytes) for a string", kept);
-        return RES_NO_MEMORY;
-    }
-    return RES_OK;
+    // A cut text's rest is passed over.
+    return take_string(buf, n, uint32_t(n) > max ? int32_t(max) : n, row.text);
 }
 
 }  // namespace

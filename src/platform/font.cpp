@@ -145,13 +145,22 @@ void queue_box(TextQueue *q, const Font *f, int x, int y, int right) {
     q->add(gfx_add_restore_rect, &box, sizeof box);
 }
 
+// Where a pen stops: a glyph that begins past the screen's right edge shows nothing (kerning pulls
+// one back by at most FONT_MAX_GLYPH_SIDE), so a text far wider than the screen queues only what
+// the screen can show, and no pen runs past what a command's coordinates hold.
+int pen_limit() {
+    const GfxScreen *s = gfx_screen();
+    return (s && s->width > 0 ? s->width : GFX_WIDTH) + FONT_MAX_GLYPH_SIDE;
+}
+
 Result draw_text(Graphics *g, int n, int x, int y, uint32_t colour, const char *text, int count) {
     const Font *f = loaded(n);
     if (!f || !text || !*text || count < 1) return RES_OK;
     TextQueue q{g};
     q.add(gfx_lock_screen, nullptr, 0);
     int pen = x, right = -1;
-    for (int i = 0; text[i] && i < count; ++i) {
+    const int limit = pen_limit();
+    for (int i = 0; text[i] && i < count && pen <= limit; ++i) {
         const int ch = static_cast<unsigned char>(text[i]);
         if (!f->glyph_masks[ch]) {
             pen += f->space_width;
@@ -341,7 +350,8 @@ Result font_draw_text_highlight(Graphics *g, int n, int x, int y, uint32_t colou
     TextQueue q{g};
     q.add(gfx_lock_screen, nullptr, 0);
     int pen = x, right = -1;
-    for (int i = 0; i < len; ++i) {
+    const int limit = pen_limit();
+    for (int i = 0; i < len && pen <= limit; ++i) {
         const int ch = static_cast<unsigned char>(text[i]);
         if (!f->glyph_masks[ch]) {
             pen += f->space_width + f->char_spacing;

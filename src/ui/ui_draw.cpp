@@ -2,7 +2,6 @@
 #include "ui/ui_draw.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -27,19 +26,6 @@ bool to_rect(int x, int y, int w, int h, GfxRect *out) {
 // Queue failures (the frame ran out of memory) lose only that command; the frame goes on.
 void queue(Graphics *g, DrawCommandFn *fn, const void *payload, uint32_t size) {
     if (g && fn) (void)gfx_queue_command(g, fn, payload, size);
-}
-
-// How many of the first n characters of a text drawn from x can show: those that begin left of the
-// screen's right edge (a glyph's kerning may pull it left by at most FONT_MAX_GLYPH_SIDE). A label
-// of a long text so queues what the screen can show, not one glyph command per character, and its
-// pen never runs past what a command's coordinates hold.
-int shown_characters(int font, int x, const char *text, int n) {
-    FontMeasure m = font_measure_begin(font);
-    if (!m.font) return 0;
-    const int64_t right = int64_t(ui_screen_width()) + FONT_MAX_GLYPH_SIDE - x;
-    int k = 0;
-    while (k < n && text[k] && m.width <= right) font_measure_add(&m, static_cast<unsigned char>(text[k++]));
-    return k;
 }
 
 }  // namespace
@@ -139,11 +125,11 @@ void ui_lock_screen(Graphics *gfx) { queue(gfx, gfx_lock_screen, nullptr, 0); }
 void ui_unlock_screen(Graphics *gfx) { queue(gfx, gfx_unlock_screen, nullptr, 0); }
 
 void ui_text(Graphics *gfx, int font, int x, int y, uint32_t pixel, const char *text) {
-    if (gfx && text) (void)font_draw_text_n(gfx, font, x, y, pixel, text, shown_characters(font, x, text, INT_MAX));
+    if (gfx && text) (void)font_draw_text(gfx, font, x, y, pixel, text);
 }
 
 void ui_text_n(Graphics *gfx, int font, int x, int y, uint32_t pixel, const char *text, int n) {
-    if (gfx && text) (void)font_draw_text_n(gfx, font, x, y, pixel, text, shown_characters(font, x, text, n));
+    if (gfx && text) (void)font_draw_text_n(gfx, font, x, y, pixel, text, n);
 }
 
 void ui_text_highlight(Graphics *gfx, int font, int x, int y, uint32_t pixel, int index, int percent,

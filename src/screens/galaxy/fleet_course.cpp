@@ -81,8 +81,12 @@ void refresh_rows(Control *panel, Control *list, const Fleet *fleet, int32_t rem
     set_row(rows, "Power", str_format("%i TW", int(ship_list_unselected_power(list))));
     set_row(rows, "Speed", str_format("%i pc/day", int(speed)));
     if (fleet->move_target) {
-        // Ships that cannot move count no days at all.
-        set_row(rows, "ETA", galaxy_detail::days_text(speed > 0 ? fleet_days_for(fleet_distance_left(fleet), speed) : 0));
+        // The ships left keep the fleet's course: at the fleet's own speed they arrive when it does
+        // (the figure its panel shows); ships that cannot move count no days at all.
+        const int32_t days = speed == fleet->speed ? fleet_travel_time_to_target(fleet)
+                             : speed > 0           ? fleet_days_for(fleet_distance_left(fleet), speed)
+                                                   : 0;
+        set_row(rows, "ETA", galaxy_detail::days_text(days));
     }
 }
 
