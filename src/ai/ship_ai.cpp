@@ -636,9 +636,9 @@ void ship_ai_caches_free() {
     if (cache.still_depth > 0) return;   // a plan under way reads them
     cache = OccupancyCache{};
     memo = SearchMemo{};   // with the pointers into its slots
-    turn_rows = {};
+    std::vector<TurnRow>().swap(turn_rows);   // clear() would keep the blocks
     last_turn_row = nullptr;
-    move_offsets = {};
+    std::vector<MoveOffset>().swap(move_offsets);
 }
 
 namespace {

@@ -250,13 +250,17 @@ TEST_F(EncounterAi, CachesGivenBackAfterEveryPlanFightTheBattleOfCachesKept) {
         EXPECT_TRUE(given_back == kept) << "seed " << seed << ": " << given_back.destroyed << " against "
                                         << kept.destroyed << " ships destroyed";
     }
-    // A battle's tables held by this thread (the map's answers for six ships, the kept searches, the
-    // offsets by direction and length, the option search's scores): a megabyte, given back whole.
-    (void)battle(77, ai_plan_ship);
-    const size_t held = heap_in_use();
-    ai_thread_caches_free();
-    const size_t left = heap_in_use();
-    EXPECT_GT(held, left + 512 * 1024) << "held " << held << " B, then " << left << " B";
+    // What a thread that planned a battle gives back is what it would free by ending (less the
+    // model's own index of objects, some 30 kB of buckets, which the battle's thread keeps too).
+    size_t freed = 0, ended = 0;
+    std::thread planner([&] {
+        (void)battle(77, ai_plan_ship);
+        ai_thread_caches_free();
+        freed = heap_in_use();
+    });
+    planner.join();
+    ended = heap_in_use();
+    EXPECT_LE(freed, ended + 64 * 1024) << "given back, " << freed << " B; once the thread ended, " << ended << " B";
 }
 
 // Three lancers with three beams each against one lancer with a single beam: the strong side breaks
