@@ -250,8 +250,9 @@ TEST_F(EncounterAi, CachesGivenBackAfterEveryPlanFightTheBattleOfCachesKept) {
         EXPECT_TRUE(given_back == kept) << "seed " << seed << ": " << given_back.destroyed << " against "
                                         << kept.destroyed << " ships destroyed";
     }
-    // What a thread that planned a battle gives back is what it would free by ending (less the
-    // model's own index of objects, some 30 kB of buckets, which the battle's thread keeps too).
+    // What a thread that planned a battle gives back is what it would free by ending (but for some
+    // 30 kB that a thread frees by ending after a battle it planned none of; the tables are near a
+    // megabyte).
     size_t freed = 0, ended = 0;
     std::thread planner([&] {
         (void)battle(77, ai_plan_ship);
