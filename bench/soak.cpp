@@ -37,8 +37,10 @@
 //    (which end the run at the next frame of the main loop, with its report).
 //  - Exits 1 when resident memory (taken once the allocator has given back the free pages it
 //    held), less what the game's state gained, grew more than 10 % from the start figure to the
-//    end; when the heap outside the game's state did; when a save, load or new game failed; or
-//    when the screen stalled; else 0.
+//    end; when the heap outside the game's state did; when a save, load or new game failed; when
+//    the screen stalled; or when the run ends without both figures, and so without a memory
+//    verdict (the start figure, asked for after the warm-up, is asked again at every rest until it
+//    is taken, after the minutes if need be); else 0.
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -343,7 +345,8 @@ struct Soak {
     bool    failed = false;
     double  longest_load_ms = 0, longest_new_game_ms = 0;
     int32_t frames_since_rest = 0;
-    bool         measure_now = false;       // the next rest reloads and measures into measure_into
+    // Set: every rest reloads and measures into it until it holds a figure (a measure whose game
+    // state came out below nothing, the heap having grown meanwhile, is taken again).
     MemoryPoint *measure_into = nullptr;
 
     // The size of the latest save: what the running game holds.
@@ -484,9 +487,13 @@ struct Soak {
             return true;
         }
         frames_since_rest = 0;
-        if (measure_now) {
-            measure_now = false;
-            return reload(measure_into);
+        if (measure_into && !measure_into->measured()) {
+            if (!reload(measure_into)) return false;
+            if (!measure_into->measured())
+                std::printf("the heap grew by %ld kB while the game was emptied on day %" PRId64
+                            ": measured again at the next rest\n",
+                            -measure_into->state_kb, days);
+            return true;
         }
         if (game_days >= next_save_day) {
             next_save_day += SAVE_EVERY_DAYS;
@@ -584,9 +591,9 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
     // The start figure waits for the warm-up: the first save and reload run and the first tenth of
     // the run gone, by when the pictures are loaded and the allocator's pools (one per thread that
-    // allocates) have filled. It is taken at the next rest, by a measured reload.
+    // allocates) have filled. It is taken at the next rest, by a measured reload, and asked for
+    // again until one is taken; a run whose minutes end first takes it then, before the end figure.
     MemoryPoint start_point, end_point;
-    bool start_asked = false;
 
     const auto start = Clock::now();
     const double total_ms = soak.options.minutes * 60000.0;
@@ -618,11 +625,9 @@ int main(int argc, char **argv) {
             soak.failed = true;
             break;
         }
-        if (!start_asked && soak.saves > 0 && soak.loads > 0 && ms_since(start) >= total_ms * WARM_UP_SHARE) {
-            start_asked = true;
-            soak.measure_now = true;
+        if (!start_point.measured() && !soak.measure_into && soak.saves > 0 && soak.loads > 0 &&
+            ms_since(start) >= total_ms * WARM_UP_SHARE)
             soak.measure_into = &start_point;
-        }
         if (start_point.measured() && soak.measure_into == &start_point) {
             soak.measure_into = nullptr;
             std::printf("after the warm-up, %.1f minutes:\n", ms_since(start) / 60000.0);
@@ -631,17 +636,21 @@ int main(int argc, char **argv) {
     }
     const double minutes = ms_since(start) / 60000.0;
     if (soak.interval.count > 0) soak.print_interval(minutes, rss_kb());
-    // The end figure: the running game saved and loaded back at its next rest.
-    if (!soak.failed && start_point.measured() && g_stop_signal == 0) {
-        soak.measure_now = true;
-        soak.measure_into = &end_point;
-        for (int i = 0; i < STALL_FRAMES && !end_point.measured(); ++i)
-            if (!step()) {
-                soak.failed = true;
-                break;
-            }
-        if (end_point.measured()) print_point("end", end_point);
+    // A figure the run still lacks: the running game saved and loaded back at its next rest, asked
+    // at every rest until it is taken or the screen stalls.
+    auto take_figure = [&](MemoryPoint *point) {
+        soak.measure_into = point;
+        for (int i = 0; i < STALL_FRAMES && !point->measured() && !soak.failed && g_stop_signal == 0; ++i)
+            if (!step()) soak.failed = true;
+        soak.measure_into = nullptr;
+        return point->measured();
+    };
+    if (!start_point.measured() && take_figure(&start_point)) {
+        std::printf("the warm-up outlasted the run; taken after it, %.1f minutes:\n", ms_since(start) / 60000.0);
+        print_point("start", start_point);
     }
+    // The end figure.
+    if (start_point.measured() && take_figure(&end_point)) print_point("end", end_point);
     const MemoryVerdict verdict = judge_memory(start_point, end_point);
     const long rss_end = rss_kb();
     const double growth_from_made = rss_made > 0 ? 100.0 * double(rss_end - rss_made) / double(rss_made) : 0;
@@ -657,7 +666,7 @@ int main(int argc, char **argv) {
                 soak.days, soak.games, soak.failed_games, soak.saves, soak.loads, soak.battles_settled);
     std::printf("longest reload %.0f ms, longest new game %.0f ms\n", soak.longest_load_ms, soak.longest_new_game_ms);
     const bool judged = start_point.measured() && end_point.measured();
-    if (!start_point.measured()) std::printf("the warm-up did not end before the run: no start figure\n");
+    if (!start_point.measured()) std::printf("the game did not come to rest for the start figure: no start figure\n");
     else if (!end_point.measured()) std::printf("the game did not come to rest at the end: no end figure\n");
     if (judged) {
         std::printf("VmRSS: start %ld kB, end %ld kB, growth %+.1f %%\n", start_point.rss_kb, end_point.rss_kb,
@@ -685,6 +694,10 @@ int main(int argc, char **argv) {
     std::printf("ERROR lines: %" PRId64 "\n", errors);
 
     int status = 0;
+    if (!judged) {
+        std::printf("FAILED: no memory verdict\n");
+        status = 1;
+    }
     if (g_stop_signal != 0) std::printf("stopped by signal %d before the %g minutes\n", int(g_stop_signal),
                                         soak.options.minutes);
     if (soak.failed) {

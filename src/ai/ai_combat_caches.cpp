@@ -428,6 +428,16 @@ void ai_combat_search_caches_drop() {
     ai_combat_search::t_bearing = ai_combat_search::KnownBearing{};
 }
 
+void ai_thread_caches_free() {
+    if (ai_combat_search::t_memo.open) return;   // a search under way reads them
+    ai_combat_search::t_memo = ai_combat_search::ScoreMemo{};
+    ai_combat_search::t_figures = ai_combat_search::SearchFigures{};
+    ai_combat_search::t_failed = ai_combat_search::FailedManoeuvres{};
+    ai_combat_search::t_scan_reach = ai_combat_search::ScanReach{};
+    ai_combat_search::t_bearing = ai_combat_search::KnownBearing{};
+    ship_ai_caches_free();
+}
+
 AiPlanCaches::AiPlanCaches() {
     ship_ai_map_still_begin();
     system_plan_begin();

@@ -21,3 +21,9 @@ public:
 // The option search's caches of the calling thread are dropped (a search begins, ends or a plan
 // closes).
 void ai_combat_search_caches_drop();
+
+// Gives back every block the calling thread's combat caches hold (the option search's and the map's,
+// ship_ai_caches_free): a job that planned on a kept worker ends with it, so that the parked thread
+// holds no battle's tables until its next job, as a thread that ended held none. The next plan
+// works everything out again. Nothing while a plan or a search is under way on the thread.
+void ai_thread_caches_free();

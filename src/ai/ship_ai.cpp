@@ -632,6 +632,15 @@ void ship_ai_map_still_end() {
     memo_forget();
 }
 
+void ship_ai_caches_free() {
+    if (cache.still_depth > 0) return;   // a plan under way reads them
+    cache = OccupancyCache{};
+    memo = SearchMemo{};   // with the pointers into its slots
+    std::vector<TurnRow>().swap(turn_rows);   // clear() would keep the blocks
+    last_turn_row = nullptr;
+    std::vector<MoveOffset>().swap(move_offsets);
+}
+
 namespace {
 
 template <bool Checking>

@@ -23,6 +23,11 @@ struct Ship;
 void ship_ai_map_still_begin();
 void ship_ai_map_still_end();
 
+// Gives back every block the calling thread's searches keep (the map's answers, the kept searches,
+// the tables of offsets): a worker ends its job with them, so that a thread parked between jobs
+// holds none. The next search starts as the thread's first did. Nothing while a plan is under way.
+void ship_ai_caches_free();
+
 // A free spot for the ship within radius of (cx, cy) at the heading: its top-left corner.
 Result ship_ai_pick_position(Ship *ship, int32_t radius, int32_t cx, int32_t cy, int32_t heading, int32_t *x,
                              int32_t *y);

@@ -324,7 +324,7 @@ void game_open_object_index(const Game *game) {
 void game_close_object_index(const Game *game) {
     if (!game || t_index.depth == 0 || t_index.game != game) return;
     if (--t_index.depth > 0) return;
-    t_index.ids.clear();
+    decltype(t_index.ids)().swap(t_index.ids);   // its buckets too: a kept worker holds none between jobs
     t_index.game = nullptr;
 }
 

@@ -9,8 +9,9 @@ struct GameObject;
 // opens, and is answered from the index only while it is alive and still in that list; otherwise
 // (dead, moved, let go, added since) the search answers and the object is listed again where it was
 // found. A destroyed object leaves the index (object_destroy drops it).
-// Opens nest; the last close empties it. For runs of many lookups in which the game changes little
-// (a computer player's day); another game's lookups, or another thread's, search every time.
+// Opens nest; the last close empties it and gives its blocks back. For runs of many lookups in
+// which the game changes little (a computer player's day); another game's lookups, or another
+// thread's, search every time.
 void        game_open_object_index(const Game *game);
 void        game_close_object_index(const Game *game);
 void        game_object_index_drop(const GameObject *obj);

@@ -8,8 +8,12 @@
 //  - A clearly stronger side destroys ships and holds the field.
 //  - With every kept answer of the searches checked against a fresh one, a battle ends draw for draw
 //    as the unchecked battle (the check rewinds what its fresh answers draw).
+//  - A thread that gives its caches back after every plan (as a kept worker does after its job)
+//    fights the battle of a thread that keeps them, and what it held is given back.
 #include <gtest/gtest.h>
 #include "support/fixture_store.h"
+
+#include <malloc.h>
 #include "support/state_guards.h"
 
 #include <thread>
@@ -17,6 +21,7 @@
 #include <vector>
 #include "ai/agent_task.h"
 #include "ai/ai_combat.h"
+#include "ai/ai_combat_caches.h"
 #include "ai/ai_combat_scorer.h"
 #include "ai/ai_player.h"
 #include "app/app_hooks.h"
@@ -225,6 +230,38 @@ TEST_F(EncounterAi, ABattleWithEveryKeptAnswerCheckedEndsAsTheUncheckedBattle) {
     ScorerRunning scorer;
     ASSERT_EQ(scorer.started, RES_OK);
     EXPECT_TRUE(battle(5, ai_plan_ship) == unchecked);
+}
+
+// Planning on a thread that gives back its caches once the plan is made: its next plan starts with none.
+void plan_then_give_back(Player *owner, Ship *ship) {
+    ai_plan_ship(owner, ship);
+    ai_thread_caches_free();
+}
+
+size_t heap_in_use() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+TEST_F(EncounterAi, CachesGivenBackAfterEveryPlanFightTheBattleOfCachesKept) {
+    for (uint32_t seed : {5u, 1234u}) {
+        const Ending kept = battle(seed, ai_plan_ship);
+        ASSERT_EQ(kept.ids.size(), size_t(2 * SHIPS_PER_SIDE)) << "seed " << seed;
+        EXPECT_GT(kept.destroyed, 0) << "seed " << seed << ": the commanders fought";
+        KeptAnswersChecked on;   // a search that reads what was given back differs from a fresh one
+        const Ending given_back = battle(seed, plan_then_give_back);
+        EXPECT_TRUE(given_back == kept) << "seed " << seed << ": " << given_back.destroyed << " against "
+                                        << kept.destroyed << " ships destroyed";
+    }
+    // What a thread that planned a battle gives back is what it would free by ending (but for some
+    // 30 kB that a thread frees by ending after a battle it planned none of; the tables are near a
+    // megabyte).
+    size_t freed = 0, ended = 0;
+    std::thread planner([&] {
+        (void)battle(77, ai_plan_ship);
+        ai_thread_caches_free();
+        freed = heap_in_use();
+    });
+    planner.join();
+    ended = heap_in_use();
+    EXPECT_LE(freed, ended + 64 * 1024) << "given back, " << freed << " B; once the thread ended, " << ended << " B";
 }
 
 // Three lancers with three beams each against one lancer with a single beam: the strong side breaks

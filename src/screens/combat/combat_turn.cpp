@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include "ai/ai_combat_caches.h"
 #include "game/encounter.h"
 #include "game/encounter_map.h"
 #include "game/game.h"
@@ -465,6 +466,7 @@ int combat_ai_command_thread(void *) {
             log_write(LOG_GAME, LOG_WARN, "AI command thread - failed to assign command (%i)", int(r));
         }
     }
+    ai_thread_caches_free();   // the kept thread holds no plan's tables until its next job
     combat_flags_change(COMBAT_FLAG_AI_THINKING, COMBAT_FLAG_AI_DONE);   // last
     return 0;
 }

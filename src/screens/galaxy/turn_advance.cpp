@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "ai/ai_combat_caches.h"
 #include "game/encounter_life.h"
 #include "game/galaxy_day.h"
 #include "game/game.h"
@@ -200,6 +201,7 @@ int galaxy_ai_encounter_thread(void *) {
     GalaxyScreen *screen = galaxy_screen();
     random_seed(screen->worker_seed);
     game_resolve_ai_encounters(game_get());
+    ai_thread_caches_free();   // the kept thread holds no battle's tables until its next job
     screen->screen_flags.fetch_or(GALAXY_FLAG_AI_ENCOUNTERS_DONE, std::memory_order_release);
     return 0;
 }
