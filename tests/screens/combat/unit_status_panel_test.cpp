@@ -402,6 +402,8 @@ TEST_F(UnitStatus, CrewLeftAboardAnOfficerlessShipShowsBesideAGreyedIcon) {
     std::vector<const ImageControl *> icons = crew_icons(panel);
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0]->grey, SHIP_STAT_INACTIVE_GREY) << "it cannot serve";
+    frames(10);
+    driver.save_screen("production_crew/battle_crew_left_aboard.png");   // for review
 
     Control *info = game_add_control(control_root(), 10, 10, 0, 0, panel_create(20, 10, 0, 0, 0));
     combat_active_ship_panel_fill(info, mine, 0);
