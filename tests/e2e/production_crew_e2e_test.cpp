@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "galaxy_road_support.h"
@@ -48,7 +47,7 @@ constexpr const char *ROAD = "production_crew";
 // The road as the probe walked it: where to click, and where the shipyard box and its picture stand.
 struct ShipyardPlan {
     ScreenSpot shipyard_icon, shipyard_build, design_row, design_build;
-    ScreenRect box, picture;
+    ScreenRect box, picture, clock;
     bool       walked = false;
 };
 
@@ -106,7 +105,8 @@ private:
             const ImageControl *im = image_of(c);
             return c != box && im && im->image_type != IMAGE_CLOCK;
         }));
-        plan.walked = plan.picture.x1 > plan.picture.x0;
+        plan.clock = rect_of(find_control(box, [](Control *c) { return image_of(c) && image_of(c)->image_type == IMAGE_CLOCK; }));
+        plan.walked = plan.picture.x1 > plan.picture.x0 && plan.clock.x0 >= plan.picture.x1;
     }
 };
 
@@ -125,20 +125,9 @@ public:
     }
 };
 
-// The colours inside a rectangle of a screenshot: a plain box shows one or two, a picture many.
-size_t colours_in(const DecodedPng &png, const ScreenRect &r) {
-    std::set<uint32_t> seen;
-    for (int y = r.y0; y < r.y1 && y < int(png.height); ++y)
-        for (int x = r.x0; x < r.x1 && x < int(png.width); ++x) {
-            const size_t at = (size_t(y) * png.width + size_t(x)) * size_t(png.channels());
-            seen.insert(uint32_t(png.pixels[at]) << 16 | uint32_t(png.pixels[at + 1]) << 8 | png.pixels[at + 2]);
-        }
-    return seen.size();
-}
-
-constexpr int SOUND_PICK = 6;
-constexpr int SOUND_BUTTON = 5;
-constexpr int SOUND_PURCHASE = 12;
+constexpr int PICK_SOUND = 6;
+constexpr int BUTTON_SOUND = 5;
+constexpr int PURCHASE_SOUND = 12;
 constexpr ScreenBox MAP_AREA{0, 40, GFX_WIDTH, GFX_HEIGHT - 40};
 
 class ProductionCrewEndToEnd : public galaxy_road::Road {
@@ -184,22 +173,27 @@ TEST_F(ProductionCrewEndToEnd, AShipOrderedAtTheHomeShipyardShowsItsPictureInThe
     ASSERT_TRUE(galaxy_road::load_from_title(game, load)) << game.log();
     game.shot(ROAD, "00_star_map");
 
-    click_heard(game, {home.x, home.y}, SOUND_PICK, "the home sector");
-    game.shot(ROAD, "01_sector_panel");
-    click_heard(game, plan.shipyard_icon, SOUND_PICK, "the shipyard's icon");
+    click_heard(game, {home.x, home.y}, PICK_SOUND, "the home sector");
+    const DecodedPng idle = game.shot(ROAD, "01_sector_panel");
+    click_heard(game, plan.shipyard_icon, PICK_SOUND, "the shipyard's icon");
     game.shot(ROAD, "02_shipyard_panel");
-    click_heard(game, plan.shipyard_build, SOUND_BUTTON, "the shipyard's Build");
+    click_heard(game, plan.shipyard_build, BUTTON_SOUND, "the shipyard's Build");
     game.shot(ROAD, "03_design_chooser");
-    click_heard(game, plan.design_row, SOUND_BUTTON, "the design's row");
+    click_heard(game, plan.design_row, BUTTON_SOUND, "the design's row");
     game.shot(ROAD, "04_design_summary");
-    click_heard(game, plan.design_build, SOUND_PURCHASE, "the summary's Build");
+    click_heard(game, plan.design_build, PURCHASE_SOUND, "the summary's Build");
     game.shot(ROAD, "05_ship_ordered");
 
     game.key_for("Escape", "the panels closed", MAP_AREA, 1000);
-    click_heard(game, {home.x, home.y}, SOUND_PICK, "the home sector with the ship in build");
+    click_heard(game, {home.x, home.y}, PICK_SOUND, "the home sector with the ship in build");
     const DecodedPng boxed = game.shot(ROAD, "06_shipyard_box_with_the_ship");
-    EXPECT_GT(colours_in(boxed, plan.picture), 4u) << "the ship's picture left of the clock";
-    EXPECT_LT(plan.picture.x1, plan.box.x1) << "inside the box";
+    // Where the box now stands the idle yard's panel showed dark space or the panel's plain
+    // ground: the ship's picture and the clock right of it are drawn there. A box without the
+    // picture keeps its clock at the picture's place and a short panel cuts off its lower half.
+    const auto drawn = [&](const ScreenRect &r) { return pixels_changed(idle, boxed, r.x0, r.y0, r.x1, r.y1); };
+    const int picture_area = (plan.picture.x1 - plan.picture.x0) * (plan.picture.y1 - plan.picture.y0);
+    EXPECT_GT(drawn(plan.picture), picture_area / 5) << "the ship's picture";
+    EXPECT_GT(drawn(plan.clock), 20) << "the clock right of the picture";
 
     finish(game);
 }
