@@ -147,43 +147,28 @@ int32_t left_within_reach(int32_t centres, const GameObject *target) {
     return std::max(centres - there, 0);
 }
 
-// A straight course as the fleet's movement path runs it: the position (pixel centres at +0.5),
-// the step a travel millisecond, the end pixel it is held at, and the fleet's size.
-struct Course {
-    double  x = 0.0, y = 0.0;
-    double  step_x = 0.0, step_y = 0.0;
-    int32_t end_x = 0, end_y = 0;
-    int32_t w = 0, h = 0;
-};
-
-// One axis after `ms` travel ms, held at the end pixel once it reaches or passes it, as the
-// path holds it.
-double axis_after(double position, double step, double ms, int32_t end) {
-    if (std::fabs(step) < MOVEMENT_MIN_SPEED) return position;
-    const double at = position + step * ms;
-    if (step > 0.0 && int64_t(at) >= end) return end;
-    if (step < 0.0 && int64_t(at) <= end) return end;
-    return at;
-}
-
-// The whole days until the course brings the fleet's centre within the target's reach, read at
-// the end of each day as fleet_is_at reads it (whole pixels, whole pc); 0 when the course
-// cannot tell (no movement).
-int32_t days_along(const Course &c, const GameObject *target) {
-    const double per_day = std::sqrt(c.step_x * c.step_x + c.step_y * c.step_y) * DAY_TRAVEL_MS;
+// The whole days until the path brings the centre of a fleet of w x h within the target's reach,
+// read at the end of each day as fleet_is_at reads it (whole pixels, whole pc); 0 when the path
+// cannot tell (no movement, or more travel than one step of the path can take). Each day is read
+// off a copy of the path stepped by the day's travel, so the figure is the path's own.
+int32_t days_along(const MovementPath &path, int32_t w, int32_t h, const GameObject *target) {
+    if (path.mode != MOVEMENT_LINEAR || movement_path_arrived(&path)) return 0;
+    const double per_day = std::sqrt(double(path.step_x) * path.step_x + double(path.step_y) * path.step_y) * DAY_TRAVEL_MS;
     if (!(per_day > 0.0)) return 0;
     const int32_t reach = fleet_reach_of(target);
     const int32_t tx = fleet_detail::centre_x(target), ty = fleet_detail::centre_y(target);
-    auto within = [&](int32_t px, int32_t py) { return distance(tx - (px + c.w / 2), ty - (py + c.h / 2)) < reach; };
+    auto within = [&](int32_t px, int32_t py) { return distance(tx - (px + w / 2), ty - (py + h / 2)) < reach; };
     // A day covers per_day and whole pixels add at most 2 pc: no day before `first` can arrive.
-    const int32_t now = distance(tx - (int32_t(c.x) + c.w / 2), ty - (int32_t(c.y) + c.h / 2));
+    const int32_t now = distance(tx - (int32_t(path.x) + w / 2), ty - (int32_t(path.y) + h / 2));
     const double ahead = (double(now) - reach - 2.0) / per_day;
     int32_t day = ahead > 1.0 ? int32_t(std::min(ahead, 1e9)) : 1;
     for (const int32_t last = day + 8; day <= last; ++day) {
-        const double ms = double(day) * DAY_TRAVEL_MS;
-        const int32_t px = int32_t(axis_after(c.x, c.step_x, ms, c.end_x));
-        const int32_t py = int32_t(axis_after(c.y, c.step_y, ms, c.end_y));
-        if (within(px, py) || (px == c.end_x && py == c.end_y)) return day;
+        const int64_t ms = int64_t(day) * DAY_TRAVEL_MS;
+        if (ms > INT32_MAX) return 0;
+        MovementPath then;
+        movement_path_copy(&then, &path);
+        movement_path_step(&then, int32_t(ms));
+        if (movement_path_arrived(&then) || within(int32_t(then.x), int32_t(then.y))) return day;
     }
     return 0;
 }
@@ -218,16 +203,7 @@ int32_t fleet_travel_time_to_target(const Fleet *f) {
     if (!runs_straight_at(target) || !f->path || (f->flags & (OBJ_TRAVEL_HELD | OBJ_DEAD)) ||
         !(f->flags & OBJ_TRAVELLING) || movement_path_arrived(f->path) || f->path->mode != MOVEMENT_LINEAR)
         return rule;
-    Course c;
-    c.x = f->path->x;
-    c.y = f->path->y;
-    c.step_x = f->path->step_x;
-    c.step_y = f->path->step_y;
-    c.end_x = f->path->target_x;
-    c.end_y = f->path->target_y;
-    c.w = f->w;
-    c.h = f->h;
-    const int32_t days = days_along(c, target);
+    const int32_t days = days_along(*f->path, f->w, f->h, target);
     return days > 0 ? days : rule;
 }
 
@@ -235,22 +211,12 @@ int32_t fleet_course_days(int32_t x, int32_t y, int32_t w, int32_t h, const Game
     if (!destination) return 0;
     const int32_t rule = fleet_days_for(fleet_course_distance(x + w / 2, y + h / 2, destination), speed);
     if (!runs_straight_at(destination) || speed < 1) return rule;
-    // The path fleet_set_move_target starts: from the pixel's centre to the point that puts the
-    // two centres together, over the travel time object_move_towards gives it.
+    // The path fleet_set_move_target starts: the one that puts the two centres together.
     const int32_t end_x = fleet_detail::centre_x(destination) - w / 2, end_y = fleet_detail::centre_y(destination) - h / 2;
     if (end_x == x && end_y == y) return 1;
-    const int64_t span = int64_t(distance(end_x - x, end_y - y)) * DAY_TRAVEL_MS / speed;
-    const int32_t duration = int32_t(std::clamp<int64_t>(span, 1, INT32_MAX));
-    Course c;
-    c.x = float(x) + 0.5f;
-    c.y = float(y) + 0.5f;
-    c.step_x = float(int64_t(end_x) - x) / float(duration);
-    c.step_y = float(int64_t(end_y) - y) / float(duration);
-    c.end_x = end_x;
-    c.end_y = end_y;
-    c.w = w;
-    c.h = h;
-    const int32_t days = days_along(c, destination);
+    MovementPath path;
+    object_start_path(&path, x, y, end_x, end_y, speed);
+    const int32_t days = days_along(path, w, h, destination);
     return days > 0 ? days : rule;
 }
 

@@ -255,6 +255,10 @@ void    object_finish_rotation(GameObject *obj);
 int32_t object_angle_to(const GameObject *obj, int32_t px, int32_t py);
 int32_t object_distance_to(const GameObject *obj, int32_t px, int32_t py);
 void    object_move_towards(GameObject *obj, int32_t tx, int32_t ty);
+// The straight path object_move_towards sets off on, from one pixel to another at `speed` pixels
+// per 1000 travel ms (above 0); the path's mode becomes linear.
+void    object_start_path(MovementPath *path, int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y,
+                          int32_t speed);
 void    object_update_travel(GameObject *obj, int32_t dt);
 void    object_set_travel_delay(GameObject *obj, int32_t delay);
 void    object_hold_travel(GameObject *obj);

@@ -2,6 +2,8 @@
 // state that makes a map wait, and the per-tick update.
 #include "world/object.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/movement_path.h"
@@ -144,12 +146,17 @@ int32_t object_distance_to(const GameObject *obj, int32_t px, int32_t py) {
 
 // ---- Travel ----
 
+void object_start_path(MovementPath *path, int32_t from_x, int32_t from_y, int32_t to_x, int32_t to_y,
+                       int32_t speed) {
+    const int64_t span = int64_t(distance(to_x - from_x, to_y - from_y)) * 1000 / std::max(speed, 1);
+    const int32_t duration = span < 1 ? 1 : span > INT32_MAX ? INT32_MAX : int32_t(span);
+    path->mode = MOVEMENT_LINEAR;
+    movement_path_start(path, from_x, from_y, to_x, to_y, duration);
+}
+
 void object_move_towards(GameObject *obj, int32_t tx, int32_t ty) {
     if (obj->speed <= 0 || (tx == obj->x && ty == obj->y) || !obj->path) return;
-    const int64_t span = int64_t(distance(tx - obj->x, ty - obj->y)) * 1000 / obj->speed;
-    const int32_t duration = span < 1 ? 1 : span > INT32_MAX ? INT32_MAX : int32_t(span);
-    obj->path->mode = MOVEMENT_LINEAR;
-    movement_path_start(obj->path, obj->x, obj->y, tx, ty, duration);
+    object_start_path(obj->path, obj->x, obj->y, tx, ty, obj->speed);
     obj->flags &= ~OBJ_TRAVEL_HELD;
     obj->flags |= OBJ_TRAVELLING;
 }

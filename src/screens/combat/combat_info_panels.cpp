@@ -19,6 +19,7 @@
 #include "ui/panel_slots.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "views/ship_stat_rows.h"
 #include "world/object.h"
 #include "world/ship.h"
 #include "world/shot.h"
@@ -148,9 +149,11 @@ void combat_active_ship_panel_fill(Control *panel, GameObject *object, int style
                                    str_format("%i KT", ship->mass).c_str(), 0);
         (void)ui_stat_rows_add_row(rows, image_control_create_frame(IMAGE_POWER, 1), "Power",
                                    str_format("%i TW", ship->capacity_used).c_str(), 0);
-        if (ship->pilot_id)
-            (void)ui_stat_rows_add_row(rows, image_control_create_frame(IMAGE_CREW, 1), "Crew",
-                                       str_format("%i", ship->crew).c_str(), 0);
+        if (ship_carries_crew(ship)) {
+            Control *icon = image_control_create_frame(IMAGE_CREW, 1);
+            if (icon && !ship->pilot_id) image_control_set_grey(icon, SHIP_STAT_INACTIVE_GREY);   // cannot serve
+            (void)ui_stat_rows_add_row(rows, icon, "Crew", str_format("%i", ship->crew).c_str(), 0);
+        }
         if (Control *table = add_fixed(panel, 4, y, ui_stat_rows_create(rows, 0))) y += table->h;
     }
 

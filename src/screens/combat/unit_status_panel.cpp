@@ -21,6 +21,7 @@
 #include "ui/text_block.h"
 #include "ui/text_label.h"
 #include "ui/value_bar.h"
+#include "views/ship_stat_rows.h"
 #include "world/object.h"
 #include "world/object_map.h"
 #include "world/ship.h"
@@ -91,9 +92,10 @@ Control *icon_of(int type) {
 }
 
 // An icon at (x, y) with its bar 4 pixels to the right, centred on it.
-Control *add_bar(Control *panel, int x, int y, int icon_type, int value, int max) {
+Control *add_bar(Control *panel, int x, int y, int icon_type, int value, int max, int icon_grey = 0) {
     using combat_detail::add_fixed;
     Control *icon = add_fixed(panel, x, y, icon_of(icon_type));
+    if (icon && icon_grey) image_control_set_grey(icon, icon_grey);
     Control *bar = value_bar_create(BAR_W, BAR_H, value, max);
     if (!bar) return nullptr;
     const int bx = icon ? x + icon->w + 4 : x;
@@ -335,7 +337,11 @@ int ship_status(Control *panel, Ship *ship, int y, const Control *owner_label, i
     add_bar(panel, immobile ? 6 : SECOND_COLUMN_X, y, IMAGE_ARMOUR, ship->armour, ship->max_armour);
     y += 24;
     add_bar(panel, 6, y, IMAGE_ACTION_POINTS, ship->ap, ship->max_ap);
-    if (ship->pilot_id) add_bar(panel, SECOND_COLUMN_X, y, IMAGE_CREW, ship->crew, ship->max_crew);
+    // Crew left aboard without a commander shows beside a greyed icon, as in the ship lists: it
+    // cannot serve until an officer takes the ship.
+    if (ship_carries_crew(ship))
+        add_bar(panel, SECOND_COLUMN_X, y, IMAGE_CREW, ship->crew, ship->max_crew,
+                ship->pilot_id ? 0 : SHIP_STAT_INACTIVE_GREY);
     return y;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "combat_panels_test_support.h"
+#include "game/officer.h"
 #include "game/player.h"
 #include "platform/colour_fade.h"
 #include "platform/str.h"
@@ -19,6 +20,7 @@
 #include "ui/text_block.h"
 #include "ui/text_label.h"
 #include "ui/value_bar.h"
+#include "views/ship_stat_rows.h"
 #include "world/ship.h"
 #include "world/shot.h"
 
@@ -134,6 +136,18 @@ protected:
             if (!c) break;
             if (value_bar_of(c) && !(c->flags & CTRL_REMOVED)) out.push_back(c);
         }
+        return out;
+    }
+    // The crew icons under a panel, depth first.
+    static std::vector<const ImageControl *> crew_icons(Control *c) {
+        std::vector<const ImageControl *> out;
+        if (Panel *p = panel_of(c))
+            for (Control *child : p->children.items) {
+                if (!child) break;
+                if (child->flags & CTRL_REMOVED) continue;
+                if (const ImageControl *img = image_of(child); img && img->image_type == IMAGE_CREW) out.push_back(img);
+                for (const ImageControl *img : crew_icons(child)) out.push_back(img);
+            }
         return out;
     }
     GameObject *an_enemy() {
@@ -359,12 +373,56 @@ TEST_F(UnitStatus, TheBarsFollowTheShipsHull) {
     EXPECT_LT(b[0]->x, armour_x);
     mine->hull_flags &= ~HULL_FLAG_IMMOBILE;
 
-    // Without a commander, no crew bar.
+    // Without a commander and without crew, no crew bar.
     const uint64_t pilot = mine->pilot_id;
+    const int32_t crew = mine->crew;
     mine->pilot_id = 0;
+    mine->crew = 0;
     fill(mine, UNIT_STATUS_COMMANDS);
     EXPECT_EQ(bars().size(), 3u);
     mine->pilot_id = pilot;
+    mine->crew = crew;
+}
+
+// The officer went and left part of the crew aboard: the battle shows that crew beside a greyed
+// icon, in the status panel and in the info panel, as the galaxy's ship lists do.
+TEST_F(UnitStatus, CrewLeftAboardAnOfficerlessShipShowsBesideAGreyedIcon) {
+    Officer *officer = mine->pilot;
+    if (officer) officer_retain(officer);
+    ship_set_pilot(mine, nullptr);
+    ship_set_crew(mine, mine->max_crew / 6);
+    ASSERT_GT(mine->crew, 0);
+    ASSERT_LT(mine->crew, mine->max_crew);
+
+    fill(mine, UNIT_STATUS_COMMANDS);
+    std::vector<Control *> b = bars();
+    ASSERT_EQ(b.size(), 4u) << "movement, armour, AP and the crew left aboard";
+    EXPECT_EQ(value_bar_of(b[3])->value, mine->crew);
+    EXPECT_EQ(value_bar_of(b[3])->max, mine->max_crew);
+    std::vector<const ImageControl *> icons = crew_icons(panel);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0]->grey, SHIP_STAT_INACTIVE_GREY) << "it cannot serve";
+    frames(10);
+    driver.save_screen("production_crew/battle_crew_left_aboard.png");   // for review
+
+    Control *info = game_add_control(control_root(), 10, 10, 0, 0, panel_create(20, 10, 0, 0, 0));
+    combat_active_ship_panel_fill(info, mine, 0);
+    EXPECT_TRUE(shows(info, "Crew"));
+    EXPECT_TRUE(shows(info, std::to_string(mine->crew)));
+    icons = crew_icons(info);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0]->grey, SHIP_STAT_INACTIVE_GREY);
+    control_remove(info);
+
+    // A commander again: the same crew serves, its icon in colour.
+    if (officer) {
+        ship_set_pilot(mine, officer);
+        officer_release(officer);
+        fill(mine, UNIT_STATUS_COMMANDS);
+        icons = crew_icons(panel);
+        ASSERT_EQ(icons.size(), 1u);
+        EXPECT_EQ(icons[0]->grey, 0);
+    }
 }
 
 TEST_F(UnitStatus, ARechargingSystemShowsItsCountAndRefusesItsActions) {

@@ -176,6 +176,20 @@ TEST_F(SectorInfo, ProductionBoxesShowTheItemAndDaysLeftOnThePicturesMiddleLine)
     check(school, SECTOR_BOX_TRAINING, [](Control *c) { return type_of(c) == 116; });
     site_rush(school);
     check(school, SECTOR_BOX_TRAINING, [](Control *c) { return type_of(c) == 116; });
+
+    // A design's current frame is a battle frame: on the galaxy only its icon frame is loaded.
+    Site *yard = sector_find_site_of_kind(s, SITE_SHIPYARD);
+    GameObject *design = player_get_design_at(ui(), 0);
+    ASSERT_TRUE(yard && design);
+    factory_acquire_group(OBJECT_SHIP, design->subtype, FACTORY_GROUP_FRAMES);
+    ASSERT_EQ(factory_resolve_load_groups(), RES_OK);
+    const Sprite *icon = object_frame_sprite(design, object_get_icon(design));
+    ASSERT_NE(icon, nullptr);
+    const auto shows_icon = [icon](Control *c) { return image_of(c) && image_of(c)->sprite == icon; };
+    ASSERT_EQ(site_start_production(yard, 0, design->id), RES_OK);
+    check(yard, SECTOR_BOX_SHIPYARD, shows_icon);
+    site_rush(yard);
+    check(yard, SECTOR_BOX_SHIPYARD, shows_icon);
 }
 
 // ---- The information panel ----
