@@ -293,4 +293,47 @@ TEST_F(NewsPanel, TheWordsAndTheIconOfARowTakeItsClickItsWheelAndItsHover) {
     EXPECT_LT(panel_of(list(news))->scroll_y, before) << "the wheel over the words scrolls the list up";
 }
 
+// Rows of two heights over four days: a scroll leaves the row under the title whole, the panel's
+// parts where the panel opened afresh has them, and the end of the list where it opened.
+TEST_F(NewsPanel, AScrollStandsOnWholeRowsAndTheEndIsWhereThePanelOpened) {
+    for (int day = 0; day < 4; ++day) {
+        for (int i = 0; i < 3; ++i) post(("a report long enough to take the row's second line, number " + std::to_string(i)).c_str());
+        pass_days(1);
+    }
+    Control *news = open_news();
+    frames(30);
+    const auto parts = [news] {
+        std::string text = std::to_string(news->w) + "x" + std::to_string(news->h) + "\n";
+        for (Control *c : panel_of(news)->children.items)
+            if (present(c)) text += "#" + std::to_string(c->id) + " " + std::to_string(c->x) + "," + std::to_string(c->y) + " " +
+                                    std::to_string(c->w) + "x" + std::to_string(c->h) + "\n";
+        return text;
+    };
+    const auto top_row_whole = [news] {
+        const int offset = panel_of(list(news))->scroll_y;
+        for (Control *row : state(news)->rows)
+            if (row->y == offset) return true;
+        return false;
+    };
+    const std::string fresh = parts();
+    const int end = panel_of(list(news))->scroll_y;
+    ASSERT_GT(end, 0) << "the list scrolls";
+
+    for (int notch = 0; notch < 3; ++notch) {
+        ui_test::wheel(-1);
+        news_panel_on_wheel(list(news));
+        ui_test::next_tick();
+        frames(2);
+        EXPECT_LT(panel_of(list(news))->scroll_y, end);
+        EXPECT_TRUE(top_row_whole()) << "after notch " << notch << " the list stands at " << panel_of(list(news))->scroll_y;
+        EXPECT_EQ(parts(), fresh);
+    }
+    // The bar's arrow moves a row too, and down to the end the list stands as it opened.
+    Control *bar = panel_find_child(news, NEWS_ID_SCROLL);
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 3; ++i) scroll_bar_state(bar)->on_first_arrow(bar);   // the far arrow: down
+    EXPECT_EQ(panel_of(list(news))->scroll_y, end);
+    EXPECT_EQ(parts(), fresh);
+}
+
 }  // namespace
