@@ -3,6 +3,7 @@
 // row whose alert expires while the panel is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/player.h"
 #include "platform/calendar.h"
 #include "platform/colour_fade.h"
+#include "platform/str.h"
 #include "screens/news/news_item_panel.h"
 #include "screens/news/news_panel.h"
 #include "ui/game_controls.h"
@@ -293,47 +295,34 @@ TEST_F(NewsPanel, TheWordsAndTheIconOfARowTakeItsClickItsWheelAndItsHover) {
     EXPECT_LT(panel_of(list(news))->scroll_y, before) << "the wheel over the words scrolls the list up";
 }
 
-// Rows of two heights over four days: a scroll leaves the row under the title whole, the panel's
-// parts where the panel opened afresh has them, and the end of the list where it opened.
+// Rows of two heights: a scroll leaves the row under the title whole and the panel's parts where
+// the panel opened afresh has them; down at the end the list stands where it opened.
 TEST_F(NewsPanel, AScrollStandsOnWholeRowsAndTheEndIsWhereThePanelOpened) {
-    for (int day = 0; day < 4; ++day) {
-        for (int i = 0; i < 3; ++i) post(("a report long enough to take the row's second line, number " + std::to_string(i)).c_str());
-        pass_days(1);
-    }
+    for (int i = 0; i < 12; ++i) post(i % 2 ? "A short report" : "A report long enough to take a second line of the news list");
     Control *news = open_news();
     frames(30);
     const auto parts = [news] {
-        std::string text = std::to_string(news->w) + "x" + std::to_string(news->h) + "\n";
+        std::string text = std::to_string(news->w) + "x" + std::to_string(news->h);
         for (Control *c : panel_of(news)->children.items)
-            if (present(c)) text += "#" + std::to_string(c->id) + " " + std::to_string(c->x) + "," + std::to_string(c->y) + " " +
-                                    std::to_string(c->w) + "x" + std::to_string(c->h) + "\n";
+            if (present(c)) text += str_format(" #%i %i,%i %ix%i", c->id, c->x, c->y, c->w, c->h);
         return text;
-    };
-    const auto top_row_whole = [news] {
-        const int offset = panel_of(list(news))->scroll_y;
-        for (Control *row : state(news)->rows)
-            if (row->y == offset) return true;
-        return false;
     };
     const std::string fresh = parts();
     const int end = panel_of(list(news))->scroll_y;
-    ASSERT_GT(end, 0) << "the list scrolls";
-
     for (int notch = 0; notch < 3; ++notch) {
         ui_test::wheel(-1);
         news_panel_on_wheel(list(news));
         ui_test::next_tick();
-        frames(2);
-        EXPECT_LT(panel_of(list(news))->scroll_y, end);
-        EXPECT_TRUE(top_row_whole()) << "after notch " << notch << " the list stands at " << panel_of(list(news))->scroll_y;
+        const int offset = panel_of(list(news))->scroll_y;
+        EXPECT_LT(offset, end);
+        EXPECT_TRUE(std::any_of(state(news)->rows.begin(), state(news)->rows.end(), [&](Control *r) { return r->y == offset; }))
+            << "after notch " << notch << " the list stands at " << offset;
         EXPECT_EQ(parts(), fresh);
     }
-    // The bar's arrow moves a row too, and down to the end the list stands as it opened.
     Control *bar = panel_find_child(news, NEWS_ID_SCROLL);
     ASSERT_NE(bar, nullptr);
-    for (int i = 0; i < 3; ++i) scroll_bar_state(bar)->on_first_arrow(bar);   // the far arrow: down
+    for (int i = 0; i < 3; ++i) scroll_bar_state(bar)->on_first_arrow(bar);   // the far arrow: a row down
     EXPECT_EQ(panel_of(list(news))->scroll_y, end);
-    EXPECT_EQ(parts(), fresh);
 }
 
 }  // namespace

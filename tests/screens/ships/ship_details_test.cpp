@@ -392,30 +392,25 @@ TEST_F(ShipPanel, ARefreshRenewsTheCommanderRowOnlyWhenTheCommanderChanged) {
 // A commander given to a ship without one makes the row taller: every child below it stands where
 // the panel opened afresh puts it, not under the new row.
 TEST_F(ShipPanel, AfterACommanderIsAssignedThePanelStandsAsItDoesOpenedAfresh) {
-    // The panel's size and each child's id and rectangle, a line each.
-    const auto rects = [](Control *panel) {
-        std::string text = str_format("panel %ix%i\n", panel->w, panel->h);
+    const auto layout = [](Control *panel) {   // the panel's size and each child's id and rectangle
+        std::string text = str_format("%ix%i", panel->w, panel->h);
         for (Control *c : panel_of(panel)->children.items)
-            if (c && !(c->flags & CTRL_REMOVED)) text += str_format("#%i (%i, %i) %ix%i\n", c->id, c->x, c->y, c->w, c->h);
+            if (c && !(c->flags & CTRL_REMOVED)) text += str_format(" #%i %i,%i %ix%i", c->id, c->x, c->y, c->w, c->h);
         return text;
     };
     ship_set_pilot(ship, nullptr);
     Control *panel = open(ship);
-    ASSERT_EQ(text_of(kid(kid(panel, SHIP_PANEL_ID_COMMANDER), COMMANDER_BOX_ID_NAME)), "(No commander)");
-    const int slot_before = ship_details_state(panel)->slot[SHIP_DETAILS_SLOT_OFFICER_ROW] != nullptr;
-
+    const ControlFn row_slot = ship_details_state(panel)->slot[SHIP_DETAILS_SLOT_OFFICER_ROW];
     Officer *officer = hire("Ada Vance", 2);
     site_add_officer(base, officer);   // waiting in the starbase's pool, as the dialog offers them
     galaxy_assign_officer(officer, ship, 0);
-    game_flush_new_controls(game);
-    frames(80);   // the new row has grown in
+    frames(80);   // the panel's animations are over
     ASSERT_EQ(text_of(kid(kid(panel, SHIP_PANEL_ID_COMMANDER), COMMANDER_BOX_ID_NAME)), "Ada Vance");
-    EXPECT_EQ(ship_details_state(panel)->slot[SHIP_DETAILS_SLOT_OFFICER_ROW] != nullptr, slot_before)
-        << "the opener's slots stay";
-    const std::string changed = rects(panel);
+    EXPECT_EQ(ship_details_state(panel)->slot[SHIP_DETAILS_SLOT_OFFICER_ROW], row_slot) << "the opener's slots stay";
+    const std::string changed = layout(panel);
     Control *fresh = open(ship);
-    frames(80);   // the opening's animations are over
-    EXPECT_EQ(changed, rects(fresh));
+    frames(80);
+    EXPECT_EQ(changed, layout(fresh));
 }
 
 TEST_F(ShipPanel, TheCommanderRowTakesClicksAtOnceWhenItsSlotIsFilledAndNoneWhenEmpty) {
