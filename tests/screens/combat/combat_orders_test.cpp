@@ -275,6 +275,7 @@ TEST_F(CombatOrders, ASpotInReachThatAnotherShipTakesUpSaysSoAndKeepsTheModeArme
     EXPECT_EQ(screen()->command_mode, COMMAND_MOVE);
     EXPECT_EQ(mine->mp, mp);
     EXPECT_EQ(shown_prompt(), "Occupied") << "the click says what the hover said";
+    driver.save_screen("screens/combat_move_refused.png");   // for review
     int32_t fx = 0, fy = 0;
     ASSERT_TRUE(find_point(RES_OK, &fx, &fy));
     ui_test::mouse_at(fx - map()->view_x, fy - map()->view_y);
