@@ -143,8 +143,7 @@ protected:
     // The words of the prompt box while they are the side shown; empty while the title shows.
     std::string shown_prompt() {
         frame();
-        Control *box = game_find_control(game, COMBAT_ID_PROMPT_BOX);
-        Control *label = box ? panel_find_child(box, COMBAT_ID_PROMPT_PROMPT) : nullptr;
+        Control *label = panel_find_child(game_find_control(game, COMBAT_ID_PROMPT_BOX), COMBAT_ID_PROMPT_PROMPT);
         const TextLabel *t = text_label_of(label);
         return t && t->text && control_is_shown(label) ? t->text : "";
     }

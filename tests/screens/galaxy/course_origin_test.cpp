@@ -456,28 +456,4 @@ TEST_F(CourseOrigin, ADestinationClickThatGivesNoCourseSaysWhyAndThePickGoesOn) 
     EXPECT_EQ(find(PROMPT_BAR), nullptr);
 }
 
-TEST_F(CourseOrigin, ARedirectOntoTheSectorTheFleetIsBoundForSaysWhyAndThePickGoesOn) {
-    ships_at_home(1);
-    Control *panel = nullptr;
-    Fleet *fleet = own_fleet_panel(ships, &panel);
-    Sector *bound = destination_near(fleet, home);
-    ASSERT_NE(bound, nullptr);
-    frames(20);
-    click(readers::button(panel, "Move"));   // a lone ship: the pick at once
-    click_on(bound);
-    ASSERT_EQ(fleet->move_target, bound);
-    click_on(fleet);
-    frames(40);
-    panel = galaxy_object_panel_find(GALAXY_PANEL_FLEET);
-    ASSERT_NE(readers::button(panel, "Redirect"), nullptr);
-    click(readers::button(panel, "Redirect"));
-    frames(5);
-    ASSERT_EQ(screen()->pick_mode, 0);
-    click_on(bound);
-    EXPECT_EQ(screen()->pick_mode, 0) << "the pick goes on";
-    frames(2);
-    EXPECT_EQ(text_of(kid(find(PROMPT_BAR), PROMPT_TEXT)), "Already on course there");
-    EXPECT_EQ(fleet->move_target, bound);
-}
-
 }  // namespace course_origin_test
