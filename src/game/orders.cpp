@@ -83,7 +83,19 @@ std::string order_refusal_text(Result r) {
     case RES_NOT_OWNER: return "Not yours to command";
     case RES_STARBASE_PRESENT: return "Starbase already present";
     case RES_HOSTILES_PRESENT: return "Hostile forces present";
+    case RES_ALREADY_ON_COURSE: return "Already on course there";
+    case RES_DEPARTING: return "Still departing";
     default: return "Not available";
+    }
+}
+
+std::string order_move_refusal_text(Result r) {
+    switch (r) {
+    case RES_TARGET_OUT_OF_RANGE: return "Out of range";
+    case RES_OUTSIDE_ARC: return "Outside the move arc";
+    case RES_NO_MOVEMENT_POINTS: return "Not enough movement points";
+    case RES_BLOCKED: return "Occupied";
+    default: return order_refusal_text(r);
     }
 }
 
@@ -356,6 +368,21 @@ Result order_transfer_crew(Player *by, Ship *ship, Site *base, int32_t ship_crew
 }
 
 // ---- Fleets ----
+
+Result order_can_set_course(const Player *by, const Fleet *fleet, const GameObject *destination) {
+    if (!fleet || !destination || destination == fleet) return RES_NO_TARGET;
+    if (const Result r = order_check_owner(by, fleet); r != RES_OK) return r;
+    if (fleet_is_barred(fleet)) return RES_DEPARTING;
+    if (fleet->move_target == destination) return RES_ALREADY_ON_COURSE;
+    return RES_OK;
+}
+
+Result order_set_course(Player *by, Fleet *fleet, GameObject *destination) {
+    if (const Result r = order_can_set_course(by, fleet, destination); r != RES_OK) return r;
+    fleet_set_move_target(fleet, destination);
+    if (fleet_is_at(fleet, destination)) fleet_bar_meetings(fleet);
+    return RES_OK;
+}
 
 Result order_launch_fleet(Player *by, const std::vector<Ship *> &ships, uint64_t origin_id, GameObject *destination,
                           int32_t x, int32_t y, bool centred, Fleet **out) {

@@ -13,7 +13,7 @@
 //  - Result codes: RES_NOT_OWNER, RES_INSUFFICIENT_CREDITS, RES_NOT_PRODUCING,
 //    RES_ALREADY_COMPLETE, RES_CANNOT_RUSH, RES_CREW_SHORT, RES_UNDER_CONSTRUCTION,
 //    RES_ALREADY_RUNNING, RES_OUT_OF_RANGE (no such item to build), RES_INVALID_TARGET,
-//    RES_NO_TARGET, RES_STARBASE_PRESENT, RES_HOSTILES_PRESENT.
+//    RES_NO_TARGET, RES_STARBASE_PRESENT, RES_HOSTILES_PRESENT, RES_ALREADY_ON_COURSE, RES_DEPARTING.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +29,8 @@ struct Site;
 // The text a panel shows for a refused order ("Insufficient credits", "100 crew required" ...);
 // empty for RES_OK.
 std::string order_refusal_text(Result r);
+// The same for a battle move that the ship refused (ship_move): why no move was given.
+std::string order_move_refusal_text(Result r);
 
 // Whether `by` commands the object: a player and the object's owner.
 Result order_check_owner(const Player *by, const GameObject *obj);
@@ -112,3 +114,9 @@ Result order_transfer_crew(Player *by, Ship *ship, Site *base, int32_t ship_crew
 // galaxy map.
 Result order_launch_fleet(Player *by, const std::vector<Ship *> &ships, uint64_t origin_id, GameObject *destination,
                           int32_t x, int32_t y, bool centred, Fleet **out = nullptr);
+// The whole fleet takes a course to the destination (a meeting at once when it is there already).
+// RES_NO_TARGET without a destination or for the fleet itself, RES_NOT_OWNER, RES_DEPARTING while
+// it still leaves where it was launched, RES_ALREADY_ON_COURSE when it is bound there already.
+// The "can" form also holds for the ships of the fleet split off toward the destination.
+Result order_can_set_course(const Player *by, const Fleet *fleet, const GameObject *destination);
+Result order_set_course(Player *by, Fleet *fleet, GameObject *destination);

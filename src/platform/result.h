@@ -67,6 +67,8 @@ enum [[nodiscard]] Result : int {
     RES_NOT_PRODUCING       = -76,   // nothing in production to rush or halt
     RES_STARBASE_PRESENT    = -80,   // the sector has a starbase already
     RES_HOSTILES_PRESENT    = -81,   // another owner's objects or defences hold the sector
+    RES_ALREADY_ON_COURSE   = -82,   // the fleet is bound for that destination already
+    RES_DEPARTING           = -83,   // the fleet is still leaving where it was launched
     RES_TYPES_NOT_LOADED    = 232,   // system types not loaded, or the type has no template
     RES_POWER_EXCEEDED      = 639,   // power capacity of the ship exceeded
     RES_UNRESOLVED_ID       = 4312,  // a stored id did not resolve after a load

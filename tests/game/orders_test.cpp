@@ -646,6 +646,25 @@ TEST_F(Orders, ShipsLeaveTheirSectorTogetherInANewFleetOnItsCourse) {
     object_release(destination);
 }
 
+// A fleet's course is refused while it leaves where it was launched and onto where it is bound.
+TEST_F(Orders, AFleetTakesACourseOnlyToWhereItIsNotBoundAlready) {
+    Ship *a = make_ship("Kestrel", 7);
+    keep(a);
+    ship_set_sector(a, s);
+    Sector *first = make_sector(0, 0, 400, 0), *second = make_sector(0, 0, 0, 400);
+    Fleet *fleet = nullptr;
+    ASSERT_EQ(order_launch_fleet(me, {a}, s->id, first, 50, 50, true, &fleet), RES_OK);
+    EXPECT_EQ(order_set_course(me, fleet, second), RES_DEPARTING);
+    fleet->fleet_flags &= ~FLEET_BARRED;   // the next day: it is out
+    EXPECT_EQ(order_set_course(me, fleet, first), RES_ALREADY_ON_COURSE);
+    EXPECT_EQ(order_set_course(rival, fleet, second), RES_NOT_OWNER);
+    EXPECT_EQ(fleet->move_target, first) << "a refused course changes nothing";
+    EXPECT_EQ(order_set_course(me, fleet, second), RES_OK);
+    EXPECT_EQ(fleet->move_target, second);
+    object_release(first);
+    object_release(second);
+}
+
 // ---- Research and repairs ----
 
 TEST_F(Orders, ResearchIsPaidOnlyWhenItIsQueued) {

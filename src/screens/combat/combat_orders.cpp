@@ -2,12 +2,15 @@
 // with their prompt box, Cancel and reach overlays, the map click that gives the order, the hover
 // popup that tells whether an order can reach the object under the pointer, and the end of a
 // ship's turn, its retreat and the retreat's abort.
-//  - A refused order leaves the mode as it was: the player clicks again or cancels.
+//  - A refused order leaves the mode as it was: the player clicks again or cancels. A refused
+//    move says why in the prompt box.
 //  - Game thread only. The overlays are dropped only after the graphics thread has taken the frame
 //    that may still draw them.
 #include <algorithm>
+#include <string>
 
 #include "game/game.h"
+#include "game/orders.h"
 #include "game/player.h"
 #include "platform/colour_fade.h"
 #include "platform/geometry.h"
@@ -138,6 +141,34 @@ void build_prompt(int32_t mode, const char *title, const char *prompt) {
     if (!cancel) return;
     game_add_control(g, sw - cancel->w - 6, sh - cancel->h - 6, COMBAT_ID_CANCEL, 0, cancel);
     control_set_layer(cancel, 1);
+}
+
+// A click that gave no order: the mode stays, and its prompt box says why at once, in the
+// prompt's turn of the alternation, which goes on from there.
+void show_refusal(const char *title, const std::string &reason) {
+    CombatScreen *s = combat_screen();
+    Game *g = game_get();
+    game_flush_new_controls(g);
+    for (int id : {COMBAT_ID_PROMPT_BOX, COMBAT_ID_CANCEL})
+        while (Control *c = game_find_control(g, id)) control_remove(c);
+    build_prompt(s->command_mode, title, reason.c_str());
+    game_flush_new_controls(g);
+    Control *box = game_find_control(g, COMBAT_ID_PROMPT_BOX);
+    Control *icon = box ? panel_find_child(box, COMBAT_ID_PROMPT_ICON) : nullptr;
+    Control *label = box ? panel_find_child(box, COMBAT_ID_PROMPT_PROMPT) : nullptr;
+    if (!icon || !label) return;
+    control_set_hidden(icon, false);
+    if (ColourFade *caption = image_control_caption_colour(icon)) {
+        colour_fade_clear_idle_loop(caption);
+        colour_fade_set(caption, 0, 0, 0);
+    }
+    control_set_hidden(label, true);
+    if (ColourFade *text = text_label_colour(label)) {
+        colour_fade_set(text, 0, 230, 0);
+        colour_fade_set_idle_loop(text, 0, 230, 0, 250, 250, 250, TITLE_PULSE_MS, true);
+    }
+    s->prompt_phase = 1;
+    s->prompt_ms = 0;
 }
 
 // What every mode starter does once the mode is set: the commanding ship leaves the selection and
@@ -408,7 +439,10 @@ void combat_apply_command() {
         default:
             return;
         }
-        if (r != RES_OK) return;   // refused: the mode stays
+        if (r != RES_OK) {   // refused: the mode stays
+            if (s->command_mode == COMMAND_MOVE) show_refusal("Move", order_move_refusal_text(r));
+            return;
+        }
         object_set_busy(ship);
         combat_flags_change(0, s->command_mode == COMMAND_SCAN ? COMBAT_FLAG_ANIMATING | COMBAT_FLAG_SCAN_ORDERED
                                                                : COMBAT_FLAG_ANIMATING);

@@ -12,6 +12,7 @@
 #include "game/encounter.h"
 #include "game/encounter_map.h"
 #include "game/game.h"
+#include "game/orders.h"
 #include "effects/starfield.h"
 #include "platform/colour_fade.h"
 #include "platform/geometry.h"
@@ -51,7 +52,6 @@ constexpr int KEY_RIGHT = 275;
 constexpr int KEY_LEFT = 276;
 
 constexpr int32_t MOVE_COST_DX = 5, MOVE_COST_DY = -10;   // the cost's place beside the pointer
-constexpr const char *MOVE_BLOCKED_TEXT = "Occupied";
 
 CombatThreadCreator *g_create_thread = worker_start;
 
@@ -277,7 +277,7 @@ void show_move_cost(Ship *ship) {
     const Result r = object_move_cost(ship, x, y, &cost);
     if (r == RES_BLOCKED) {
         combat_show_message(MOVE_COST_DX, MOVE_COST_DY, image_control_create_frame(IMAGE_MOVEMENT, 1), "%s",
-                            MOVE_BLOCKED_TEXT);
+                            order_move_refusal_text(r).c_str());
         return;
     }
     if (r != RES_OK) {

@@ -141,9 +141,9 @@ bool course_for_fleet(Fleet *fleet, GameObject *destination) {
             refuse_course(order_refusal_text(r));
             return false;
         }
-    } else {
-        fleet_set_move_target(fleet, destination);
-        if (fleet_is_at(fleet, destination)) fleet_bar_meetings(fleet);
+    } else if (const Result r = order_set_course(game_get()->ui_player, fleet, destination); r != RES_OK) {
+        refuse_course(order_refusal_text(r));
+        return false;
     }
     galaxy_markers_refresh();
     galaxy_object_panels_close();
@@ -190,7 +190,11 @@ void pick_destination(GameObject *destination) {
     GameObject *selected = galaxy_screen()->selected;
     if (!selected || selected == destination) return;
     if (Fleet *fleet = fleet_of(selected)) {
-        if (fleet_is_barred(fleet) || fleet->move_target == destination) return;   // the prompt stays
+        // Refused for the whole fleet, refused for the ships split off from it too.
+        if (const Result r = order_can_set_course(game_get()->ui_player, fleet, destination); r != RES_OK) {
+            refuse_course(order_refusal_text(r));
+            return;
+        }
         if (!course_for_fleet(fleet, destination)) return;
     } else if (Sector *sector = sector_of(selected)) {
         if (!course_for_sector(sector, destination)) return;

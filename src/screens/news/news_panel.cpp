@@ -2,10 +2,12 @@
 #include "screens/news/news_panel.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "game/alert.h"
 #include "game/game.h"
 #include "platform/calendar.h"
+#include "platform/input.h"
 #include "platform/colour_fade.h"
 #include "platform/list.h"
 #include "screens/news/news_local.h"
@@ -85,7 +87,7 @@ Control *build_row(Alert *alert) {
         panel_set_background(row, true);
         if (ColourFade *bg = panel_background_colour(row)) colour_fade_set(bg, 10, 2, 10);
     }
-    row->on_wheel = scroll_list_on_wheel;
+    row->on_wheel = news_panel_on_wheel;
     control_set_widget_state(row, new NewsRowState{.alert_id = alert->id}, free_row_state);
 
     Control *icon = nullptr;
@@ -151,6 +153,88 @@ void set_scroll_bar_to_end(Control *bar) {
     int pos = 0, range = 0;
     scroll_bar_get(bar, &pos, &range);
     scroll_bar_set_position(bar, range);
+}
+
+// ---- Scrolling by rows ----
+
+// The news panel of a row, the list, the header or the scroll bar (whose user data is the list).
+Control *news_panel_above(Control *ctrl) {
+    Control *owner = news_panel_of(ctrl);
+    if (news_panel_state(owner)) return owner;
+    owner = news_panel_of(owner);
+    return news_panel_state(owner) ? owner : nullptr;
+}
+
+int list_end(const NewsPanelState *state, const Control *list) { return std::max(state->content_height - list->h, 0); }
+
+// Where the list may stand, in order: each row's top short of the end, then the end. So the first
+// row under the title is whole, and the end is where the panel stands when it is opened afresh.
+std::vector<int> list_stops(const NewsPanelState *state, const Control *list) {
+    const int end = list_end(state, list);
+    std::vector<int> stops;
+    for (const Control *row : state->rows)
+        if (row->y < end && (stops.empty() || row->y > stops.back())) stops.push_back(row->y);
+    stops.push_back(end);
+    return stops;
+}
+
+void stand_at(Control *panel, int offset) {
+    const NewsPanelState *state = news_panel_state(panel);
+    Control *list = list_area(panel);
+    if (!state || !list) return;
+    panel_set_scroll(list, 0, offset);
+    if (Control *bar = scroll_bar(panel)) {
+        int pos = 0, range = 0;
+        scroll_bar_get(bar, &pos, &range);
+        const int end = list_end(state, list);
+        scroll_bar_set_position(bar, end > 0 ? int(int64_t(offset) * range / end) : 0);
+    }
+}
+
+// Moves the list by whole rows, up for a negative count; from between two stops the first row up
+// is the one cut at the top.
+void step_rows(Control *panel, int count) {
+    const NewsPanelState *state = news_panel_state(panel);
+    Control *list = list_area(panel);
+    if (!state || !list || count == 0) return;
+    const std::vector<int> stops = list_stops(state, list);
+    const int now = panel_of(list)->scroll_y;
+    const int at = int(std::upper_bound(stops.begin(), stops.end(), now) - stops.begin()) - 1;
+    int to = at + count;
+    if (count < 0 && (at < 0 || stops[size_t(at)] < now)) ++to;
+    stand_at(panel, stops[size_t(std::clamp(to, 0, int(stops.size()) - 1))]);
+}
+
+// After the thumb was dragged: the stop nearest to where the list came.
+void snap_to_row(Control *panel) {
+    const NewsPanelState *state = news_panel_state(panel);
+    Control *list = list_area(panel);
+    if (!state || !list) return;
+    const int now = panel_of(list)->scroll_y;
+    int best = 0;
+    for (int stop : list_stops(state, list))
+        if (std::abs(stop - now) < std::abs(best - now)) best = stop;
+    panel_set_scroll(list, 0, best);
+}
+
+void on_bar_drag(Control *bar) {
+    scroll_list_follow(bar);
+    snap_to_row(news_panel_above(bar));
+}
+void on_bar_down(Control *bar) { step_rows(news_panel_above(bar), 1); }
+void on_bar_up(Control *bar) { step_rows(news_panel_above(bar), -1); }
+void on_bar_change(Control *bar) {
+    if (input_wheel() != 0) news_panel_on_wheel(bar);
+    else on_bar_drag(bar);
+}
+
+// The bar's arrows, wheel and thumb move the list by rows too.
+void bar_by_rows(Control *bar) {
+    bar->on_wheel = news_panel_on_wheel;
+    scroll_bar_set_command(bar, on_bar_drag);
+    scroll_bar_set_first_slot(bar, on_bar_down);
+    scroll_bar_set_second_slot(bar, on_bar_up);
+    scroll_bar_set_change_slot(bar, on_bar_change);
 }
 
 Control *make_expand_button(Control *panel, int image, ControlFn on_click) {
@@ -228,7 +312,7 @@ void news_panel_build_sized(Control *panel, List<Alert> *alerts, int32_t normal_
         panel_add_child(panel, state->list_x, state->list_y, NEWS_ID_LIST, 0, list);
         scroll_list_init(list, SCROLL_ARROW_STEP, SCROLL_WHEEL_STEP);
         scroll_list_set_pick_slot(list, news_row_on_click);
-        list->on_wheel = scroll_list_on_wheel;
+        list->on_wheel = news_panel_on_wheel;
         list->user_data = panel;
     }
     if (alerts)
@@ -300,8 +384,10 @@ void news_panel_layout(Control *panel) {
     } else {
         control_set_size(list, width, visible);
         Control *bar = scroll_bar(panel);
-        if (!bar)
+        if (!bar) {
             bar = scroll_list_add_bar(list, panel, width + 4 + state->list_x, 2, NEWS_ID_SCROLL, state->normal_height - 4, 0);
+            if (bar) bar_by_rows(bar);
+        }
         if (bar) {
             control_move_to(bar, width + 4 + state->list_x, 2, SCROLL_SLIDE_MS);
             set_scroll_bar_to_end(bar);
@@ -364,8 +450,8 @@ void news_row_on_click(Control *row) {
     panel_call_slot(panel, NEWS_SLOT_OPEN_ITEM);
 }
 
-// The header takes the wheel for the list below it.
-void news_panel_on_wheel(Control *ctrl) { scroll_list_on_wheel(list_area(news_panel_of(ctrl))); }
+// A notch of the wheel moves the list by a row.
+void news_panel_on_wheel(Control *ctrl) { step_rows(news_panel_above(ctrl), input_wheel()); }
 
 void news_panel_on_expand(Control *button) {
     Control *panel = news_panel_of(button);

@@ -2,7 +2,8 @@
 // The news panel: the UI player's alerts in the order of the game's alert list, oldest at the top,
 // a day-header row before each day's first item; items under a day old pulse and are counted on a
 // badge in the title. It sits at the bottom left of the galaxy screen and grows upward; when the
-// rows do not fit, a scroll bar and an expand button appear.
+// rows do not fit, a scroll bar and an expand button appear. The list scrolls by whole rows: it
+// stands on a row's top, so the row under the title is whole, or at its end, as opened afresh.
 //  - Rows keep the id of their alert, never a pointer: every layout and every click looks the id
 //    up in the game's alert list, and a row whose alert has expired from that list goes at the
 //    next layout. So the end of turn that frees old alerts never leaves a row on freed memory.
@@ -63,6 +64,6 @@ Alert *news_panel_row_alert(Control *row);
 
 // Callbacks the panel installs.
 void news_row_on_click(Control *row);
-void news_panel_on_wheel(Control *ctrl);   // the header's: scrolls the list
+void news_panel_on_wheel(Control *ctrl);   // the header's, the list's, its rows' and bar's: a row a notch
 void news_panel_on_expand(Control *button);
 void news_panel_on_collapse(Control *button);

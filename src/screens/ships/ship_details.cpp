@@ -371,25 +371,17 @@ void ship_details_refresh(Control *panel) {
     if (!s || !ship) return;
 
     const uint64_t current = ship->pilot ? ship->pilot->id : 0;
-    Control *old = panel_find_child(panel, SHIP_PANEL_ID_COMMANDER);
-    if (old && current != s->shown_officer_id) {
-        const int x = old->x, y = old->y;
-        control_fade_out(old, 170);
-        Control *row = panel_add_child(panel, x, y, SHIP_PANEL_ID_COMMANDER, 0,
-                                       commander_box_create(ship->pilot, box_flags(s->flags, true)));
-        if (row) {
-            control_set_size(row, std::max(row->w, SHIP_PANEL_MIN_COMMANDER_WIDTH), row->h);
-            row->user_data = panel;
-            if (s->flags & SHIP_PANEL_COMMANDER_CLICK) row_clickable(row);
-            else row_dark(row);
-            const int h = row->h;
-            control_set_size(row, row->w, 4);
-            panel_resize_to(row, row->w, h, 100);
-            control_hide_for(row, 230);
-            control_disable_for(row, 100);
-            if (s->slot[SHIP_DETAILS_SLOT_OFFICER_ROW] == nullptr && (s->flags & SHIP_PANEL_COMMANDER_CLICK)) control_set_enabled(row, false);
-        }
-        s->shown_officer_id = current;
+    if (panel_find_child(panel, SHIP_PANEL_ID_COMMANDER) && current != s->shown_officer_id) {
+        // Another commander changes the row's height and all below it: the panel is built again
+        // as it is opened, with the same flags, so that it stands as the panel opened afresh.
+        const PanelCommandSlots slots = *s;
+        ship_details_build(panel, ship, s->flags);   // frees s
+        ShipDetailsState *fresh = ship_details_state(panel);
+        if (!fresh) return;
+        static_cast<PanelCommandSlots &>(*fresh) = slots;
+        fresh->shown_officer_id = current;
+        ship_details_sync_officer_row(panel);
+        return;
     }
     if (Control *stats = panel_find_child(panel, SHIP_PANEL_ID_STATS)) ship_stat_rows_refresh(stats);
     for (Control *card : s->cards.items)

@@ -11,7 +11,8 @@
 //  - A snapshot copy (a player's memory of another player's ship) shows its stored commander name
 //    and rank; its officer pointers are never followed.
 //  - The panel is rebuilt rather than patched: ship_details_refresh renews the stat bars, the cards'
-//    status lines and the command menu, and the commander row only when the commander changed.
+//    status lines and the command menu; when the commander changed it builds the whole panel again
+//    (keeping its slots), so that it stands as it does when opened afresh.
 //  - Game thread only.
 #include <cstdint>
 #include <string>

@@ -139,6 +139,14 @@ protected:
     }
 
     std::vector<GameObject *> enemies() { return fighting(side_b->id); }
+
+    // The words of the prompt box while they are the side shown; empty while the title shows.
+    std::string shown_prompt() {
+        frame();
+        Control *label = panel_find_child(game_find_control(game, COMBAT_ID_PROMPT_BOX), COMBAT_ID_PROMPT_PROMPT);
+        const TextLabel *t = text_label_of(label);
+        return t && t->text && control_is_shown(label) ? t->text : "";
+    }
 };
 
 // The game menu takes no letters in a battle: 'm' stays the acting ship's Move and 'q' asks nothing.
@@ -179,6 +187,11 @@ TEST_F(CombatOrders, AMoveBeyondReachIsRefusedAndKeepsTheModeThenAMoveWithinReac
     EXPECT_FALSE(has(COMBAT_FLAG_ANIMATING));
     EXPECT_NE(game_find_control(game, COMBAT_ID_PROMPT_BOX), nullptr);
     EXPECT_EQ(mine->mp, mp0);
+    EXPECT_EQ(shown_prompt(), "Out of range") << "the refused click says why at once";
+    ASSERT_TRUE(find_point(RES_OUTSIDE_ARC, &x, &y));
+    click_map(x, y);
+    EXPECT_EQ(screen()->command_mode, COMMAND_MOVE);
+    EXPECT_EQ(shown_prompt(), "Outside the move arc");
 
     ASSERT_TRUE(find_point(RES_OK, &x, &y));
     click_map(x, y);
@@ -260,6 +273,8 @@ TEST_F(CombatOrders, ASpotInReachThatAnotherShipTakesUpSaysSoAndKeepsTheModeArme
     click_map(x, y);
     EXPECT_EQ(screen()->command_mode, COMMAND_MOVE);
     EXPECT_EQ(mine->mp, mp);
+    EXPECT_EQ(shown_prompt(), "Occupied") << "the click says what the hover said";
+    driver.save_screen("screens/combat_move_refused.png");   // for review
     int32_t fx = 0, fy = 0;
     ASSERT_TRUE(find_point(RES_OK, &fx, &fy));
     ui_test::mouse_at(fx - map()->view_x, fy - map()->view_y);

@@ -3,6 +3,7 @@
 // row whose alert expires while the panel is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/player.h"
 #include "platform/calendar.h"
 #include "platform/colour_fade.h"
+#include "platform/str.h"
 #include "screens/news/news_item_panel.h"
 #include "screens/news/news_panel.h"
 #include "ui/game_controls.h"
@@ -291,6 +293,36 @@ TEST_F(NewsPanel, TheWordsAndTheIconOfARowTakeItsClickItsWheelAndItsHover) {
     ui_test::wheel(-3);
     frame();
     EXPECT_LT(panel_of(list(news))->scroll_y, before) << "the wheel over the words scrolls the list up";
+}
+
+// Rows of two heights: a scroll leaves the row under the title whole and the panel's parts where
+// the panel opened afresh has them; down at the end the list stands where it opened.
+TEST_F(NewsPanel, AScrollStandsOnWholeRowsAndTheEndIsWhereThePanelOpened) {
+    for (int i = 0; i < 12; ++i) post(i % 2 ? "A short report" : "A report long enough to take a second line of the news list");
+    Control *news = open_news();
+    frames(30);
+    const auto parts = [news] {
+        std::string text = std::to_string(news->w) + "x" + std::to_string(news->h);
+        for (Control *c : panel_of(news)->children.items)
+            if (present(c)) text += str_format(" #%i %i,%i %ix%i", c->id, c->x, c->y, c->w, c->h);
+        return text;
+    };
+    const std::string fresh = parts();
+    const int end = panel_of(list(news))->scroll_y;
+    for (int notch = 0; notch < 3; ++notch) {
+        ui_test::wheel(-1);
+        news_panel_on_wheel(list(news));
+        ui_test::next_tick();
+        const int offset = panel_of(list(news))->scroll_y;
+        EXPECT_LT(offset, end);
+        EXPECT_TRUE(std::any_of(state(news)->rows.begin(), state(news)->rows.end(), [&](Control *r) { return r->y == offset; }))
+            << "after notch " << notch << " the list stands at " << offset;
+        EXPECT_EQ(parts(), fresh);
+    }
+    Control *bar = panel_find_child(news, NEWS_ID_SCROLL);
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 3; ++i) scroll_bar_state(bar)->on_first_arrow(bar);   // the far arrow: a row down
+    EXPECT_EQ(panel_of(list(news))->scroll_y, end);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "game/officer.h"
 #include "game/orders.h"
 #include "platform/colour_fade.h"
+#include "platform/str.h"
 #include "screens/galaxy/galaxy_screen.h"
 #include "screens/galaxy/galaxy_services.h"
+#include "screens/galaxy/officer_handlers.h"
 #include "screens/galaxy/sector_panel.h"
 #include "screens/galaxy/ship_commands.h"
 #include "screens/ships/ship_details.h"
@@ -385,6 +387,30 @@ TEST_F(ShipPanel, ARefreshRenewsTheCommanderRowOnlyWhenTheCommanderChanged) {
     EXPECT_NE(renewed, row);
     EXPECT_EQ(text_of(kid(renewed, COMMANDER_BOX_ID_NAME)), "Cy Moreau");
     EXPECT_EQ(ship_details_state(panel)->shown_officer_id, next->id);
+}
+
+// A commander given to a ship without one makes the row taller: every child below it stands where
+// the panel opened afresh puts it, not under the new row.
+TEST_F(ShipPanel, AfterACommanderIsAssignedThePanelStandsAsItDoesOpenedAfresh) {
+    const auto layout = [](Control *panel) {   // the panel's size and each child's id and rectangle
+        std::string text = str_format("%ix%i", panel->w, panel->h);
+        for (Control *c : panel_of(panel)->children.items)
+            if (c && !(c->flags & CTRL_REMOVED)) text += str_format(" #%i %i,%i %ix%i", c->id, c->x, c->y, c->w, c->h);
+        return text;
+    };
+    ship_set_pilot(ship, nullptr);
+    Control *panel = open(ship);
+    const ControlFn row_slot = ship_details_state(panel)->slot[SHIP_DETAILS_SLOT_OFFICER_ROW];
+    Officer *officer = hire("Ada Vance", 2);
+    site_add_officer(base, officer);   // waiting in the starbase's pool, as the dialog offers them
+    galaxy_assign_officer(officer, ship, 0);
+    frames(80);   // the panel's animations are over
+    ASSERT_EQ(text_of(kid(kid(panel, SHIP_PANEL_ID_COMMANDER), COMMANDER_BOX_ID_NAME)), "Ada Vance");
+    EXPECT_EQ(ship_details_state(panel)->slot[SHIP_DETAILS_SLOT_OFFICER_ROW], row_slot) << "the opener's slots stay";
+    const std::string changed = layout(panel);
+    Control *fresh = open(ship);
+    frames(80);
+    EXPECT_EQ(changed, layout(fresh));
 }
 
 TEST_F(ShipPanel, TheCommanderRowTakesClicksAtOnceWhenItsSlotIsFilledAndNoneWhenEmpty) {
