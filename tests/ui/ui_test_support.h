@@ -23,7 +23,9 @@ inline Game *game() { return game_get(); }
 inline std::vector<Control *> &live() { return game()->controls->items; }
 inline std::vector<Control *> &queued() { return game()->new_controls->items; }
 
-// Starts a new tick: this tick's state becomes the previous one.
+// Starts a new tick: this tick's state becomes the previous one. Like a poll that takes no event,
+// it drops the last poll's key strokes: a text field left with strokes from a test that polled
+// real events would take those instead of the keys set here.
 inline void next_tick() {
     Input *in = input_get();
     if (in->keys && in->previous_keys) std::memcpy(in->previous_keys, in->keys, size_t(in->key_count));
@@ -31,6 +33,10 @@ inline void next_tick() {
     in->previous_x = in->mouse_x;
     in->previous_y = in->mouse_y;
     in->wheel = 0;
+    in->buttons_went_down = 0;
+    in->keys_went_down.clear();
+    in->strokes.clear();
+    in->strokes_taken = 0;
 }
 
 inline void reset_input() {
