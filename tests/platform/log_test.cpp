@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "test_support.h"
 
@@ -366,6 +368,55 @@ TEST_F(LogNotAFile, AFifoSwappedInLaterNeverHoldsALineAndDropsTheLogOnce) {
         EXPECT_EQ(occurrences(text, "\r\n"), 1) << text;
         EXPECT_EQ(occurrences(text, "[GAME] [ERROR] before"), 1) << text;
     }
+}
+
+// A link put at the path, then a file that takes no more bytes (the size limit stands in for a full
+// disk): each run of lost lines is said once on standard error, naming the path, and the lines go
+// in again once the file takes them.
+TEST_F(LogNotAFile, LinesLostToALinkOrAFullDiskAreSaidOncePerRun) {
+    open_log();
+    log_write(LOG_GAME, LOG_ERROR, "first");
+    const std::string said_for = "Log file \"" + log_path.string() + "\" cannot be written (";
+    const fs::path kept = dir / "kept.log";
+    fs::create_hard_link(log_path, kept);
+    fs::remove(log_path);
+    fs::create_symlink(dir / "elsewhere.txt", log_path);
+    ::testing::internal::CaptureStderr();
+    log_write(LOG_GAME, LOG_ERROR, "through the link");
+    log_write(LOG_GAME, LOG_ERROR, "through the link again");
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(occurrences(said, said_for + "a link stands at its path)"), 1) << said;
+    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
+    fs::remove(log_path);
+    fs::rename(kept, log_path);
+    log_write(LOG_GAME, LOG_ERROR, "back");
+
+    // Standard error goes to a pipe here: the size limit holds for every file, a captured one too.
+    file_ignore_size_limit_signal();
+    struct rlimit was;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    struct rlimit full = was;
+    full.rlim_cur = rlim_t(fs::file_size(log_path));
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const int kept_stderr = ::dup(STDERR_FILENO);
+    ::dup2(pipe_ends[1], STDERR_FILENO);
+    ::close(pipe_ends[1]);
+    const int limited = ::setrlimit(RLIMIT_FSIZE, &full);
+    log_write(LOG_GAME, LOG_ERROR, "onto a full disk");
+    log_write(LOG_GAME, LOG_ERROR, "onto a full disk again");
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::dup2(kept_stderr, STDERR_FILENO);
+    ::close(kept_stderr);
+    ASSERT_EQ(limited, 0);
+    said.clear();
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, size_t(n));
+    ::close(pipe_ends[0]);
+    EXPECT_EQ(occurrences(said, said_for), 1) << said;
+    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
+    log_write(LOG_GAME, LOG_ERROR, "room again");
+    EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] first", "[GAME] [ERROR] back", "[GAME] [ERROR] room again"}));
 }
 
 // While start-up asks for it, an ERROR line's message is also said on standard error, with or
