@@ -222,7 +222,7 @@ TEST_F(HostileSaveFolder, AFileFarLargerThanTheGameWritesIsRefusedFromItsSizeUnr
 
     LogFileCatcher log(folder, LOG_ERROR);
     EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_MALFORMED);
-    EXPECT_EQ(game->ui_player, nullptr);
+    EXPECT_NE(game->ui_player, nullptr) << "refused before the game was cleared, as a missing file is";
     List<SaveHeader> *list = listed();
     EXPECT_EQ(list_count(list), 0) << "the padded save is not listed as one to load";
     game_list_damaged_saves(list);
