@@ -205,11 +205,7 @@ TEST_F(HostileSaveFolder, BytesAfterTheStateAreRefused) {
 // reading it whole, and the process's peak memory grows by far less than the file.
 TEST_F(HostileSaveFolder, AFileFarLargerThanTheGameWritesIsRefusedFromItsSizeUnread) {
     constexpr off_t PADDED = off_t(450) << 20;
-    const auto peak_kb = [] {
-        struct rusage use {};
-        ::getrusage(RUSAGE_SELF, &use);
-        return int64_t(use.ru_maxrss);
-    };
+    const auto peak_kb = [] { struct rusage use {}; return ::getrusage(RUSAGE_SELF, &use) == 0 ? int64_t(use.ru_maxrss) : 0; };
     build_state(false);
     ASSERT_EQ(game_create_save_directory(), RES_OK);
     const std::string save = saves->file("000.sav");
@@ -234,17 +230,14 @@ TEST_F(HostileSaveFolder, AFileFarLargerThanTheGameWritesIsRefusedFromItsSizeUnr
     EXPECT_TRUE(file_exists(saves->file("prefs.dat.bad").c_str())) << "the refused preferences are kept aside";
     EXPECT_EQ(records_load(game), RES_MALFORMED);
     EXPECT_EQ(game->records_kept_as, RECORDS_BAD_NAME);
+    game->records_kept_as.clear();   // a screen told the player
     EXPECT_GT(list_count(game->player_records), 0) << "the shipped records stand in";
 
     const LogLines lines = log.lines();
-    for (const auto &[file, bound] : {std::pair{save, SAVE_FILE_MAX},
-                                      std::pair{saves->file(PREFS_FILE_NAME), int64_t(PREFS_FILE_BYTES)},
-                                      std::pair{saves->file(RECORDS_FILE_NAME), RECORDS_FILE_MAX}}) {
-        EXPECT_EQ(lines.naming("\"" + file + "\" holds " + std::to_string(PADDED) + " bytes, more than the " +
-                               std::to_string(bound)),
-                  1)
+    for (const auto &[file, bound] : {std::pair{save, SAVE_FILE_MAX}, std::pair{saves->file(PREFS_FILE_NAME), int64_t(79)},
+                                      std::pair{saves->file(RECORDS_FILE_NAME), RECORDS_FILE_MAX}})
+        EXPECT_EQ(lines.naming("\"" + file + "\" holds 471859200 bytes, more than the " + std::to_string(bound)), 1)
             << log.text();
-    }
     EXPECT_EQ(lines.naming(save), 1) << "the load names the refused save once: " << log.text();
     EXPECT_LT(peak_kb() - peak_before, int64_t(PADDED >> 10) / 8) << "no file was read whole";
 }

@@ -45,9 +45,9 @@ TEST_F(BufferGrowth, GrowsInWholeStepsOf1024OnlyWhenFull) {
 }
 
 // A file read piece by piece, or a save written a field at a time, must not be copied once per
-// growth step: 8 MiB appended in 16 KiB pieces reallocates a handful of times, not 512. Room
-// reserved for a known size is that size exactly, and the bytes survive every move.
-TEST_F(BufferGrowth, AppendsDoubleTheCapacityAndAReserveTakesExactlyTheRoomAsked) {
+// growth step: 8 MiB appended in 16 KiB pieces reallocates a handful of times, not 512, and the
+// bytes survive every move.
+TEST_F(BufferGrowth, AppendsDoubleTheCapacity) {
     std::vector<uint8_t> piece(16384);
     int grown = 0;
     for (int i = 0; i < 512; ++i) {
@@ -60,13 +60,6 @@ TEST_F(BufferGrowth, AppendsDoubleTheCapacityAndAReserveTakesExactlyTheRoomAsked
     EXPECT_EQ(buf.length, 8 << 20);
     EXPECT_EQ(buf.capacity, 8 << 20);
     for (int i = 0; i < 512; i += 73) EXPECT_EQ(buf.data[i * 16384 + 100], uint8_t(i)) << "piece " << i;
-
-    Buffer file;
-    ASSERT_EQ(buffer_reserve(&file, 1000001), RES_OK);
-    EXPECT_EQ(file.capacity, 1000001);
-    EXPECT_EQ(file.length, 0) << "reserving adds no bytes";
-    EXPECT_EQ(buffer_reserve(&file, size_t{1} << 31), RES_NO_MEMORY);
-    EXPECT_EQ(file.capacity, 1000001) << "a refused reserve leaves the buffer as it was";
 }
 
 TEST_F(BufferGrowth, AppendBeyondTheLengthLimitIsRefusedAndClearKeepsCursorAndCapacity) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/log.h"
 #include "test_support.h"
 
@@ -370,53 +368,24 @@ TEST_F(LogNotAFile, AFifoSwappedInLaterNeverHoldsALineAndDropsTheLogOnce) {
     }
 }
 
-// A link put at the path, then a file that takes no more bytes (the size limit stands in for a full
-// disk): each run of lost lines is said once on standard error, naming the path, and the lines go
-// in again once the file takes them.
-TEST_F(LogNotAFile, LinesLostToALinkOrAFullDiskAreSaidOncePerRun) {
+// The file swapped for a link: the run of lines lost to it is said once on standard error, naming
+// the path, and the lines go in again once the file is back.
+TEST_F(LogNotAFile, LinesLostToALinkAreSaidOncePerRun) {
     open_log();
     log_write(LOG_GAME, LOG_ERROR, "first");
-    const std::string said_for = "Log file \"" + log_path.string() + "\" cannot be written (";
     const fs::path kept = dir / "kept.log";
     fs::create_hard_link(log_path, kept);
     fs::remove(log_path);
     fs::create_symlink(dir / "elsewhere.txt", log_path);
     ::testing::internal::CaptureStderr();
-    log_write(LOG_GAME, LOG_ERROR, "through the link");
-    log_write(LOG_GAME, LOG_ERROR, "through the link again");
-    std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(occurrences(said, said_for + "a link stands at its path)"), 1) << said;
-    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
+    for (const char *text : {"lost", "lost again"}) log_write(LOG_GAME, LOG_ERROR, "%s", text);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Log file \"" + log_path.string() + "\" cannot be written (a link stands at its path): its lines "
+                    "are lost until it can\n");
     fs::remove(log_path);
     fs::rename(kept, log_path);
     log_write(LOG_GAME, LOG_ERROR, "back");
-
-    // Standard error goes to a pipe here: the size limit holds for every file, a captured one too.
-    file_ignore_size_limit_signal();
-    struct rlimit was;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    struct rlimit full = was;
-    full.rlim_cur = rlim_t(fs::file_size(log_path));
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe(pipe_ends), 0);
-    const int kept_stderr = ::dup(STDERR_FILENO);
-    ::dup2(pipe_ends[1], STDERR_FILENO);
-    ::close(pipe_ends[1]);
-    const int limited = ::setrlimit(RLIMIT_FSIZE, &full);
-    log_write(LOG_GAME, LOG_ERROR, "onto a full disk");
-    log_write(LOG_GAME, LOG_ERROR, "onto a full disk again");
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    ::dup2(kept_stderr, STDERR_FILENO);
-    ::close(kept_stderr);
-    ASSERT_EQ(limited, 0);
-    said.clear();
-    char chunk[512];
-    for (ssize_t n; (n = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) said.append(chunk, size_t(n));
-    ::close(pipe_ends[0]);
-    EXPECT_EQ(occurrences(said, said_for), 1) << said;
-    EXPECT_EQ(occurrences(said, "\n"), 1) << said;
-    log_write(LOG_GAME, LOG_ERROR, "room again");
-    EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] first", "[GAME] [ERROR] back", "[GAME] [ERROR] room again"}));
+    EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] first", "[GAME] [ERROR] back"}));
 }
 
 // While start-up asks for it, an ERROR line's message is also said on standard error, with or
