@@ -12,7 +12,6 @@
 #include "game/player.h"
 #include "game/prefs.h"
 #include "platform/colour_fade.h"
-#include "platform/files.h"
 #include "platform/image_ids.h"
 #include "platform/log.h"
 #include "ui/dialog.h"
@@ -287,8 +286,8 @@ void save_screen_save(Control *screen) {
     } else if (s->target_path.empty()) {
         // No file was named for it (the folder could not be made, or every save name is taken): the
         // line names the folder it was meant for.
-        std::string folder;
-        save_folder_path(&folder);
+        std::string folder = game_save_path("");
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         log_write(LOG_GAME, LOG_ERROR, "Failed to save game \"%s\": no file to save it to in \"%s\" (%i)",
                   title.c_str(), folder.c_str(), int(result));
     } else {
