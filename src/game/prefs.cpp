@@ -41,7 +41,7 @@ Result game_create_save_directory() {
 Result prefs_load(Game *game) {
     const std::string path = prefs_path();
     Buffer *file = nullptr;
-    if (Result r = store_read_file(path.c_str(), 0, &file); r != RES_OK) {
+    if (Result r = store_read_file_max(path.c_str(), PREFS_FILE_BYTES, &file); r != RES_OK) {
         // Missing or empty is the first run; anything else there (a FIFO, no permission) is kept.
         struct stat st;
         if (r != RES_EMPTY_FILE && ::lstat(path.c_str(), &st) == 0) {

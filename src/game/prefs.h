@@ -5,10 +5,13 @@
 //    volume, galaxy speed, auto-pass, combat speed (i32 each), then the five new-game slots, each a
 //    record id u64 and red, green, blue u8.
 //  - Values out of range are clamped when read, never refused; the display mode is kept as read.
+//    A file longer than PREFS_FILE_BYTES is none the game wrote: refused from its size, unread
+//    (and moved aside as an unreadable one is).
 //  - Files are written whole through write_file (temporary name, sync, rename), so a crash leaves
 //    the old file or the new one.
 //  - Game thread only (the start-up loader thread runs prefs_load while nothing else reads it).
-//  - Result codes: the store's plain-file codes (RES_OPEN_FAILED missing, RES_EMPTY_FILE empty),
+//  - Result codes: the store's plain-file codes (RES_OPEN_FAILED missing, RES_EMPTY_FILE empty,
+//    RES_MALFORMED longer than the game writes it),
 //    RES_SHORT_BUFFER (-15) a file that ends early, write_file's codes, RES_NOT_A_DIRECTORY and
 //    RES_MKDIR_FAILED for the save folder, RES_NO_MEMORY.
 #include <cstdint>
@@ -17,7 +20,7 @@
 struct Game;
 
 constexpr const char *PREFS_FILE_NAME = "prefs.dat";
-constexpr int32_t PREFS_FILE_BYTES = 79;
+constexpr int32_t PREFS_FILE_BYTES = 6 * 4 + 5 * (8 + 3);   // six settings, five slots: the whole file
 
 // Accepted ranges.
 constexpr int32_t PREFS_VOLUME_MAX        = 128;

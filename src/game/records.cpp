@@ -191,7 +191,7 @@ Result records_load(Game *game) {
     if (!list) return RES_NO_MEMORY;
     const std::string path = save_file(RECORDS_FILE_NAME);
     Buffer *file = nullptr;
-    if (Result r = store_read_file(path.c_str(), 0, &file); r != RES_OK) {
+    if (Result r = store_read_file_max(path.c_str(), RECORDS_FILE_MAX, &file); r != RES_OK) {
         struct stat st;
         if (r != RES_EMPTY_FILE && ::lstat(path.c_str(), &st) == 0) {   // an empty file holds nothing to lose
             // Something is there but cannot be read: a FIFO, no permission, a folder, a dangling link.

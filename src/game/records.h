@@ -15,10 +15,12 @@
 //  - Ids drawn by records_add_new are non-zero and unique among the records.
 //  - Game thread only (the start-up loader thread runs records_load while nothing else reads it).
 //  - Result codes: RES_SHORT_BUFFER (-15) an entry or the count cut short; RES_MALFORMED (-23) a
-//    negative string length or list count; RES_NO_MEMORY (-4); the store's and write_file's codes.
+//    negative string length or list count, or a file past RECORDS_FILE_MAX; RES_NO_MEMORY (-4); the store's and write_file's codes.
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "game/save.h"
+#include "game/tech.h"
 #include "platform/result.h"
 
 struct Buffer;
@@ -83,6 +85,14 @@ struct PlayerRecord {
 constexpr int32_t PLAYER_RECORD_FIXED_BYTES = 8 + 4 + 4 + 4 + RECORD_STAT_COUNT * 8 + 5 * 4 +
                                               (RECORD_TEMPLATE_WEIGHTS + RECORD_SYSTEM_WEIGHTS + 2) * 4 + 4 +
                                               RECORD_TASK_WEIGHTS * 4 + 15 * 4;
+
+// The largest "records.dat" read. An entry the game writes holds its texts within the bound its
+// reader cuts them to (SAVE_NAME_MAX each) and a tuning list of at most the technologies, one each;
+// the count is bounded only by the file, and one record is made per name a player starts a game
+// with: room for 10,000 of them (a new name every day for 27 years) is about 17 MB. A longer file
+// is refused from its size, unread, and kept aside as an unreadable one is.
+constexpr int64_t RECORD_ENTRY_MAX_BYTES = PLAYER_RECORD_FIXED_BYTES + 2 * int64_t(SAVE_NAME_MAX) + 4 * TECH_COUNT;
+constexpr int64_t RECORDS_FILE_MAX = 4 + 10000 * RECORD_ENTRY_MAX_BYTES;
 
 // ---- One record ----
 PlayerRecord *player_record_create();            // zeroed, empty texts; null when out of memory

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -265,6 +266,9 @@ Result save_header_read_file(SaveHeader **out, const char *path) {
         int fd;
         ~Closer() { file_close(fd); }
     } closer{fd};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return RES_HEADER_READ_FAILED;
+    if (st.st_size > SAVE_FILE_MAX) return RES_MALFORMED;
     uint8_t magic[sizeof SAVE_MAGIC];
     if (Result r = file_read_exact(fd, magic, sizeof magic); r != RES_OK) return r;
     if (std::memcmp(magic, SAVE_MAGIC, sizeof magic) != 0) return RES_MALFORMED;
@@ -549,9 +553,12 @@ Result game_save(Game *game, const char *path, const char *title, int32_t autosa
 
 Result game_load_file(Game *game, const char *path, int from_store) {
     Buffer *raw = nullptr;
-    if (Result r = store_read_file(path, from_store, &raw); r != RES_OK) {
-        log_write(LOG_GAME, LOG_ERROR, "Game load of \"%s\" cannot read the file (result %i)", path, r);
-        return r;
+    const Result got = from_store ? store_read_file(path, 1, &raw) : store_read_file_max(path, SAVE_FILE_MAX, &raw);
+    if (got != RES_OK) {
+        // A file refused for its size was named with both sizes where it was found.
+        if (from_store || got != RES_MALFORMED)
+            log_write(LOG_GAME, LOG_ERROR, "Game load of \"%s\" cannot read the file (result %i)", path, got);
+        return got;
     }
     std::unique_ptr<Buffer, void (*)(Buffer *)> buf(raw, buffer_free);
     buffer_set_cursor(buf.get(), 0);

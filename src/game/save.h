@@ -11,16 +11,17 @@
 //    completely reports its code and leaves any previous file of that name as it was.
 //  - A player's known list leaves out the copies of sites that the load makes again byte for
 //    byte from the loaded sites (player_saved_snapshots).
-//  - Loading: the file is read whole, the header checked, the game cleared, the state read (every
-//    count checked against the bytes left before anything is allocated) and linked, and the site
-//    copies the save left out made again (player_remember_sites). Any failure
+//  - Loading: a file larger than SAVE_FILE_MAX is refused unread; any other is read whole, the
+//    header checked, the game cleared, the state read (every count checked against the bytes left
+//    before anything is allocated) and linked, and the site copies the save left out made again
+//    (player_remember_sites). Any failure
 //    after the file was read leaves a cleared game (no players, no objects) and returns its code.
 //    A file with bytes after the state is refused (RES_MALFORMED): a save is exactly what the
 //    writer wrote, so anything appended means it is not one of ours as written.
 //  - Game thread only.
 //  - Result codes: RES_OPEN_FAILED (-6) no such file; RES_SHORT_BUFFER (-15) the file ends inside a
-//    field; RES_WRITE_FAILED (-21); RES_MALFORMED (-23) wrong magic, a negative count or length, or
-//    bytes after the state;
+//    field; RES_WRITE_FAILED (-21); RES_MALFORMED (-23) a file past SAVE_FILE_MAX, wrong magic, a
+//    negative count or length, or bytes after the state;
 //    (also a header string longer than the game writes it or holding a control byte, a new-game
 //    setting outside its choices, or a saved index into a table that names no entry);
 //    RES_NO_FREE_SAVE_NAME (-45); RES_END_OF_FILE (-46), RES_HEADER_READ_FAILED (-47) while reading
@@ -47,6 +48,16 @@ constexpr int32_t SAVE_SLOT_COUNT = 1000;
 constexpr uint32_t SAVE_DATE_TEXT_MAX = 63;
 constexpr uint32_t SAVE_TITLE_MAX     = 511;
 constexpr uint32_t SAVE_NAME_MAX      = 511;
+
+// The largest save file read. The counts of a save are bounded by the bytes that follow them, not by
+// a figure of their own, so the largest save the game can write is not known exactly: this bound is
+// generous. Its unit is the largest record, a ship, whose object name, ship name, design name and
+// pilot text its reader takes at up to 4,096 bytes each (OBJECT_TEXT_MAX_BYTES), with its figures
+// and equipment: under 16 KiB. Room for 4,096 of them is 64 MiB. A five-player game after 800 days
+// saves under 600 kB; a file past the bound is refused from its size before it is read (the save
+// list shows it damaged).
+constexpr int64_t SAVE_LARGEST_RECORD_BYTES = 16 * 1024;
+constexpr int64_t SAVE_FILE_MAX = 4096 * SAVE_LARGEST_RECORD_BYTES;
 
 // The header of a save, also the entry of the save list.
 struct SaveHeader {
@@ -76,7 +87,9 @@ Result      save_header_write(const SaveHeader *header, Buffer *buf);
 // Fewer than six bytes or a wrong magic give RES_MALFORMED; then the first failing reader's code.
 // On failure *out is left alone.
 Result      save_header_read(SaveHeader **out, Buffer *buf);
-// Reads only the header of a file (for the save list); the file is closed in every case.
+// Reads only the header of a file (for the save list); the file is closed in every case. A file
+// larger than SAVE_FILE_MAX gives RES_MALFORMED without a byte read (unlogged: the list reads each
+// header twice).
 Result      save_header_read_file(SaveHeader **out, const char *path);
 
 Result game_write_state(Game *game, Buffer *buf);

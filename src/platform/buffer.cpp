@@ -1,5 +1,6 @@
 #include "platform/buffer.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -15,29 +16,65 @@ void buffer_free(Buffer *buf) { delete buf; }
 
 void buffer_set_cursor(Buffer *buf, int32_t offset) { buf->cursor = offset < 0 ? 0 : offset; }
 
-Result buffer_append(Buffer *buf, const void *bytes, size_t n) {
-    if (n == 0) return RES_OK;
-    if (n > static_cast<size_t>(INT32_MAX - buf->length)) {
-        log_write(LOG_NONE, LOG_ERROR, "Buffer of %i bytes cannot grow by %zu bytes", buf->length, n);
+// Grows the capacity to hold at least `need` bytes in one realloc: to the larger of the need and
+// twice the capacity, rounded up to whole growth steps, so that a buffer filled piece by piece is
+// copied a number of times that grows with the log of its size. When the doubled size cannot be
+// had, the need alone is tried before giving up.
+static Result buffer_grow(Buffer *buf, int64_t need) {
+    if (need <= buf->capacity) return RES_OK;
+    const int64_t step = buf->growth_step > 0 ? buf->growth_step : BUFFER_GROWTH_STEP;
+    const auto whole_steps = [step](int64_t bytes) {
+        const int64_t rounded = (bytes + step - 1) / step * step;
+        return rounded > INT32_MAX ? int64_t(INT32_MAX) : rounded;
+    };
+    const int64_t wanted = whole_steps(std::max(need, 2 * static_cast<int64_t>(buf->capacity)));
+    const int64_t least = whole_steps(need);
+    int64_t capacity = wanted;
+    void *grown = std::realloc(buf->data, static_cast<size_t>(capacity));
+    if (!grown && least < wanted) {
+        capacity = least;
+        grown = std::realloc(buf->data, static_cast<size_t>(capacity));
+    }
+    if (!grown) {
+        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%lli bytes) for a buffer",
+                  static_cast<long long>(capacity));
         return RES_NO_MEMORY;
     }
-    const int64_t need = static_cast<int64_t>(buf->length) + static_cast<int64_t>(n) - buf->capacity;
-    if (need > 0) {
-        const int64_t step = buf->growth_step > 0 ? buf->growth_step : BUFFER_GROWTH_STEP;
-        const int64_t steps = (need + step - 1) / step;
-        int64_t capacity = buf->capacity + steps * step;
-        if (capacity > INT32_MAX) capacity = INT32_MAX;
-        void *grown = std::realloc(buf->data, static_cast<size_t>(capacity));
-        if (!grown) {
-            log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%lli bytes) for a buffer",
-                      static_cast<long long>(capacity));
-            return RES_NO_MEMORY;
-        }
-        buf->data = static_cast<uint8_t *>(grown);
-        buf->capacity = static_cast<int32_t>(capacity);
-    }
+    buf->data = static_cast<uint8_t *>(grown);
+    buf->capacity = static_cast<int32_t>(capacity);
+    return RES_OK;
+}
+
+static bool buffer_can_grow_by(const Buffer *buf, size_t n) {
+    if (n <= static_cast<size_t>(INT32_MAX - buf->length)) return true;
+    log_write(LOG_NONE, LOG_ERROR, "Buffer of %i bytes cannot grow by %zu bytes", buf->length, n);
+    return false;
+}
+
+Result buffer_append(Buffer *buf, const void *bytes, size_t n) {
+    if (n == 0) return RES_OK;
+    if (!buffer_can_grow_by(buf, n)) return RES_NO_MEMORY;
+    if (Result r = buffer_grow(buf, static_cast<int64_t>(buf->length) + static_cast<int64_t>(n)); r != RES_OK)
+        return r;
     std::memcpy(buf->data + buf->length, bytes, n);
     buf->length += static_cast<int32_t>(n);
+    return RES_OK;
+}
+
+Result buffer_reserve(Buffer *buf, size_t n) {
+    if (n == 0) return RES_OK;
+    if (!buffer_can_grow_by(buf, n)) return RES_NO_MEMORY;
+    const int64_t need = static_cast<int64_t>(buf->length) + static_cast<int64_t>(n);
+    if (need <= buf->capacity) return RES_OK;
+    // Exactly the room asked for: the caller knows the size it is about to fill.
+    void *grown = std::realloc(buf->data, static_cast<size_t>(need));
+    if (!grown) {
+        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%lli bytes) for a buffer",
+                  static_cast<long long>(need));
+        return RES_NO_MEMORY;
+    }
+    buf->data = static_cast<uint8_t *>(grown);
+    buf->capacity = static_cast<int32_t>(need);
     return RES_OK;
 }
 
@@ -228,7 +265,8 @@ Result buffer_read_string_max(Buffer *buf, uint32_t max_bytes, std::string *out)
 std::string buffer_record_label(const BufferRecord &record) {
     std::string label = record.what ? record.what : "Record";
     if (record.id != 0) label += " #" + std::to_string(record.id);
-    if (record.name) label += " \"" + *record.name + "\"";
+    // A record whose name is not read yet (or is empty) is named by what it has, never by "".
+    if (record.name && !record.name->empty()) label += " \"" + *record.name + "\"";
     return label;
 }
 
@@ -273,12 +311,15 @@ Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
     }
     int32_t n = 0;
     if (Result r = buffer_read_count(buf, 1, &n); r != RES_OK) return r;
-    if (uint32_t(n) > max) {
-        log_long_text(record, row, n, row.outside == BUFFER_REFUSE);
-        if (row.outside == BUFFER_REFUSE) return RES_MALFORMED;
+    if (uint32_t(n) > max && row.outside == BUFFER_REFUSE) {
+        log_long_text(record, row, n, true);
+        return RES_MALFORMED;
     }
-    // A cut text's rest is passed over.
-    return take_string(buf, n, uint32_t(n) > max ? int32_t(max) : n, row.text);
+    // A cut text's rest is passed over. Its line comes after the cut: a record named by this very
+    // text is then named by what was kept of it.
+    const Result r = take_string(buf, n, uint32_t(n) > max ? int32_t(max) : n, row.text);
+    if (uint32_t(n) > max) log_long_text(record, row, n, false);
+    return r;
 }
 
 }  // namespace

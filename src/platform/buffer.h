@@ -6,8 +6,9 @@
 //  - Wire format: integers big-endian (u64 and i64 high 32-bit word first); f32 as its four IEEE bytes
 //    little-endian; a string is a u32 byte count and the bytes, no terminator; a list is an i32 count
 //    and the items; booleans, enums and flags are i32.
-//  - Writers append at the end and grow the capacity in whole growth steps (1024 bytes); they fail
-//    only with RES_NO_MEMORY, leaving the contents as they were.
+//  - Writers append at the end; a full buffer grows to twice its capacity (or to what the append
+//    needs, when more), in whole growth steps (1024 bytes), up to the 2 GiB a length can count.
+//    They fail only with RES_NO_MEMORY, leaving the contents as they were.
 //  - Readers read at the cursor. A null out pointer skips the value. A fixed-size read that would
 //    pass the length returns RES_SHORT_BUFFER and changes neither the cursor nor *out.
 //  - A string length or list count read from a file is checked against the bytes left before anything
@@ -26,7 +27,7 @@ constexpr int32_t BUFFER_GROWTH_STEP = 1024;
 struct Buffer {
     uint8_t *data = nullptr;                     // null while nothing was ever appended
     int32_t  length = 0;                         // bytes in use
-    int32_t  capacity = 0;                       // bytes allocated, grown in whole growth steps
+    int32_t  capacity = 0;                       // bytes allocated, doubled in whole growth steps
     int32_t  growth_step = BUFFER_GROWTH_STEP;   // never 0
     int32_t  cursor = 0;                         // next byte to read; may lie past the length
 
@@ -41,6 +42,9 @@ Buffer *buffer_create();                          // empty buffer; null when out
 void    buffer_free(Buffer *buf);                 // null is ignored
 void    buffer_set_cursor(Buffer *buf, int32_t offset);   // 0 rewinds; a negative offset counts as 0
 Result  buffer_append(Buffer *buf, const void *bytes, size_t n);
+// Room for n more bytes after the length, allocated at once and no more than that (for a file of
+// known size, read straight into data + length). RES_NO_MEMORY leaves the buffer as it was.
+Result  buffer_reserve(Buffer *buf, size_t n);
 void    buffer_clear(Buffer *buf);                // length 0; cursor and capacity are kept
 void    buffer_truncate(Buffer *buf, int32_t length);     // only when 0 <= length < current length
 Result  buffer_get_data(const Buffer *buf, const uint8_t **data, int32_t *length);  // null outs skipped
@@ -83,8 +87,9 @@ enum BufferOutside : int32_t {
 };
 
 // The record a table belongs to, as its log lines name it: `<what> #<id> "<name>"`, or the parts
-// it has (an id of 0 and no name give `<what>` alone). The name is read when a line is written, so
-// a table may read the name itself.
+// it has (an id of 0 and no name, or an empty one, give `<what>` alone). The name is read when a
+// line is written, so a table may read the name itself: a cut name's line names the record by the
+// part kept.
 struct BufferRecord {
     const char        *what = "Record";
     uint64_t           id = 0;

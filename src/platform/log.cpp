@@ -72,6 +72,16 @@ void drop_log(Logger *logger) {
     say_on_stderr("Log file \"" + logger->path + "\" is no longer a regular file: the log is dropped\n");
 }
 
+// A line that could not go into the log file (a link at its path, a full disk): the first of a run
+// of them is said on standard error, so that a log that stops is not taken for a quiet game.
+void lose_line(Logger *logger, int why) {
+    if (logger->losing) return;
+    logger->losing = true;
+    const std::string reason = why == ELOOP ? std::string("a link stands at its path") : std::strerror(why);
+    say_on_stderr("Log file \"" + logger->path + "\" cannot be written (" + reason +
+                  "): its lines are lost until it can\n");
+}
+
 void write_line(Logger *logger, int category, int level, bool level_tag, const char *format,
                 va_list args) {
     struct tm when = {};
@@ -106,6 +116,7 @@ void write_line(Logger *logger, int category, int level, bool level_tag, const c
         // A FIFO without a reader (or a device without its unit) or a folder: not a file. Anything
         // else (a link, a full disk, a folder gone) loses this line only.
         if (errno == ENXIO || errno == EISDIR) drop_log(logger);
+        else lose_line(logger, errno);
         return;
     }
     struct stat st;
@@ -114,13 +125,20 @@ void write_line(Logger *logger, int category, int level, bool level_tag, const c
         drop_log(logger);
         return;
     }
-    for (size_t done = 0; done < line.size();) {
+    size_t done = 0;
+    int why = 0;
+    while (done < line.size()) {
         const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            why = n < 0 ? errno : ENOSPC;
+            break;
+        }
         done += size_t(n);
     }
     ::close(fd);
+    if (done < line.size()) lose_line(logger, why);
+    else logger->losing = false;
 }
 
 }  // namespace

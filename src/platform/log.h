@@ -10,7 +10,9 @@
 //  - The log is written only to a regular file, and never waits for one: the file is opened
 //    without blocking and looked at before the line goes in. Anything else found at the path
 //    (a FIFO, a device, a socket, a folder) drops the log for the rest of the run, said once on
-//    standard error; so does a path refused at start-up.
+//    standard error; so does a path refused at start-up. A line that cannot go in (a link put at
+//    the path, a full disk) is lost, and the first of a run of lost lines is said on standard error;
+//    the lines after it go in again once the file takes them.
 //  - A line reads "[dd/Mon/yyyy hh:mm:ss.000 +0000] [CATEGORY] [LEVEL] message" and ends in
 //    CR LF; the category tag names the lowest set bit of the category, when that bit is named.
 //  - The log file is accepted only when no file, directory or link of that name exists yet
@@ -74,6 +76,7 @@ struct Logger {
     std::optional<std::string> category_names[LOG_NAME_CAPACITY];   // by bit number; empty = unnamed
     std::mutex  mutex;                         // held while one line is opened, written, closed
     bool        dropped = false;               // under the mutex: the path stopped being a regular file
+    bool        losing = false;                // under the mutex: lines are being lost (a link, a full disk); said once
     std::atomic<bool> echo_errors{false};      // ERROR lines also to standard error (start-up)
 };
 

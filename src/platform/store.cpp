@@ -18,7 +18,6 @@
 namespace {
 
 constexpr size_t STORE_TABLE_CHUNK = 8192;    // entry table read size
-constexpr size_t STORE_BODY_CHUNK  = 16384;   // body read size
 
 std::mutex          g_store_mutex;            // guards creation and shutdown only
 std::atomic<Store*> g_store{nullptr};
@@ -130,20 +129,11 @@ int open_read_only(const char *path) {
     return fd;
 }
 
-// Appends `size` bytes read in chunks of 16 KiB; RES_READ_FAILED when the file ends first.
+// Reads `size` bytes into room made for all of them at once; RES_READ_FAILED when the file ends first.
 Result read_body(int fd, size_t size, Buffer *out) {
-    uint8_t chunk[STORE_BODY_CHUNK];
-    size_t done = 0;
-    while (done < size) {
-        const size_t want = std::min(sizeof chunk, size - done);
-        ssize_t got;
-        do got = ::read(fd, chunk, want);
-        while (got < 0 && errno == EINTR);
-        if (got < 1) return RES_READ_FAILED;
-        Result res = buffer_append(out, chunk, size_t(got));
-        if (res != RES_OK) return res;
-        done += size_t(got);
-    }
+    if (Result r = buffer_reserve(out, size); r != RES_OK) return r;
+    if (read_fully(fd, out->data + out->length, size) < size) return RES_READ_FAILED;
+    out->length += int32_t(size);
     return RES_OK;
 }
 
@@ -201,7 +191,7 @@ Result store_open() {
 Result store_parse_header(Store *store, int fd) {
     uint8_t header[STORE_HEADER_SIZE];
     if (read_fully(fd, header, sizeof header) < sizeof header) {
-        log_write(LOG_STORE, LOG_ERROR, "Unexpected EOF reading store header");
+        log_write(LOG_STORE, LOG_ERROR, "Unexpected EOF reading store header of \"%s\"", store->path.c_str());
         return RES_HEADER_READ_FAILED;
     }
     if (std::memcmp(header, STORE_MAGIC, STORE_MAGIC_SIZE) != 0) {
@@ -237,7 +227,7 @@ Result store_parse_header(Store *store, int fd) {
         while (got < 0 && errno == EINTR);
         if (got < 1) {
             table.resize(at);
-            log_write(LOG_STORE, LOG_ERROR, "Unexpected EOF reading store header entries");
+            log_write(LOG_STORE, LOG_ERROR, "Unexpected EOF reading store header entries of \"%s\"", store->path.c_str());
             res = RES_HEADER_READ_FAILED;
             break;
         }
@@ -336,27 +326,10 @@ int64_t store_entry_size(Store *store, const char *asset_path) {
     return entry ? int64_t(entry->size) : int64_t(RES_NO_STORE_ENTRY);
 }
 
-Result store_read_file(const char *path, int use_store, Buffer **out) {
-    int64_t size;
-    int fd;
-    if (use_store) {
-        Store *store = store_get();
-        // Open first: a first read on a store nobody opened parses the header here.
-        fd = store_open_entry(store, path);
-        if (fd < 0) return RES_OPEN_FAILED;
-        size = store_entry_size(store, path);
-    } else {
-        // Only a regular file is read; the size is the opened file's own.
-        struct stat st;
-        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return RES_OPEN_FAILED;
-        fd = open_read_only(path);
-        if (fd < 0) return RES_OPEN_FAILED;
-        if (::fstat(fd, &st) != 0 || st.st_size < 1) {
-            ::close(fd);
-            return RES_EMPTY_FILE;
-        }
-        size = st.st_size;
-    }
+namespace {
+
+// Reads `size` bytes from `fd` (closed here) into a new Buffer stored through out.
+Result read_whole(int fd, int64_t size, Buffer **out) {
     // A Buffer holds at most 2 GiB; an entry the game cannot hold is as good as missing.
     if (size < 1 || size > INT32_MAX) {
         ::close(fd);
@@ -372,6 +345,36 @@ Result store_read_file(const char *path, int use_store, Buffer **out) {
     if (out) *out = buffer;
     else buffer_free(buffer);
     return RES_OK;
+}
+
+}  // namespace
+
+Result store_read_file(const char *path, int use_store, Buffer **out) {
+    if (!use_store) return store_read_file_max(path, INT32_MAX, out);
+    Store *store = store_get();
+    // Open first: a first read on a store nobody opened parses the header here.
+    const int fd = store_open_entry(store, path);
+    if (fd < 0) return RES_OPEN_FAILED;
+    return read_whole(fd, store_entry_size(store, path), out);
+}
+
+Result store_read_file_max(const char *path, int64_t max_bytes, Buffer **out) {
+    // Only a regular file is read; the size is the opened file's own.
+    struct stat st;
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return RES_OPEN_FAILED;
+    const int fd = open_read_only(path);
+    if (fd < 0) return RES_OPEN_FAILED;
+    if (::fstat(fd, &st) != 0 || st.st_size < 1) {
+        ::close(fd);
+        return RES_EMPTY_FILE;
+    }
+    if (st.st_size > max_bytes) {
+        ::close(fd);
+        log_write(LOG_STORE, LOG_ERROR, "File \"%s\" holds %lld bytes, more than the %lld of the largest the game writes: refused unread",
+                  path, (long long)st.st_size, (long long)max_bytes);
+        return RES_MALFORMED;
+    }
+    return read_whole(fd, st.st_size, out);
 }
 
 Result store_read_text(const char *asset_path, std::string *field) {

@@ -17,10 +17,10 @@
 //    at once, without reading or logging, for as long as this archive stays open.
 //  - Result codes: RES_OPEN_FAILED (-6) archive or plain file cannot be opened, or the asset has
 //    no readable entry (store_read_file); RES_EMPTY_FILE (-22) plain file empty; RES_MALFORMED (-23)
-//    bad header or entry table; RES_HEADER_READ_FAILED (-47) end of file in the header;
-//    RES_NO_STORE_ENTRY (-67) no entry for the asset; RES_STORE_SEEK_FAILED (-68); RES_READ_FAILED
-//    (-5) a body read came up short. Failures of the header are logged (category STORE); lookups
-//    are not.
+//    bad header or entry table, or a plain file larger than its kind's bound; RES_HEADER_READ_FAILED
+//    (-47) end of file in the header; RES_NO_STORE_ENTRY (-67) no entry for the asset;
+//    RES_STORE_SEEK_FAILED (-68); RES_READ_FAILED (-5) a body read came up short. Failures of the header are logged (category STORE), and so is
+//    a plain file refused for its size; lookups are not.
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -77,11 +77,16 @@ bool   store_refuse(Store *store, const char *asset_path, Result why);
 // The code of an earlier store_refuse of `asset_path`, or RES_OK when there was none.
 Result store_refusal(const Store *store, const char *asset_path);
 
-// Reads a whole file into a new Buffer stored through `out` (freed when out is null).
-// use_store 1: `path` is an asset path read from the singleton's archive (a missing or zero-size
-// entry gives -6). use_store 0: `path` is a plain file (-6 when it cannot be opened, -22 empty).
-// A body that ends early gives -5. Nothing is stored on failure.
+// Reads a whole file into a new Buffer stored through `out` (freed when out is null), allocated
+// once at the file's size. use_store 1: `path` is an asset path read from the singleton's archive
+// (a missing or zero-size entry gives -6). use_store 0: `path` is a plain file (-6 when it cannot
+// be opened, -22 empty). A body that ends early gives -5. Nothing is stored on failure.
 Result store_read_file(const char *path, int use_store, Buffer **out);
+// A plain file as store_read_file reads it, if it holds at most max_bytes. A larger one is refused
+// from its size before a byte of it is read: RES_MALFORMED (it is no file the game wrote) and one
+// line naming the path and both sizes. Every file of the save folder is read through it, each kind
+// with the largest the game writes of it.
+Result store_read_file_max(const char *path, int64_t max_bytes, Buffer **out);
 
 // The asset's bytes as text in `field` (replacing what it held); the failure code of the read.
 Result store_read_text(const char *asset_path, std::string *field);

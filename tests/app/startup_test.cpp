@@ -321,7 +321,7 @@ TEST_F(CommandLine, AStartUpThatEndsSaysWhyOnStandardErrorWithoutALog) {
         {"a folder named as the store", {"--store-path", "folder.dat"}, 0,
          "Data store \"folder.dat\" not opened (not a regular file)\nFailed to open data store (-6), exiting\n"},
         {"cut inside the header", {"--store-path", "cut.dat"}, 10,
-         "Unexpected EOF reading store header\nFailed to open data store (-47), exiting\n"},
+         "Unexpected EOF reading store header of \"cut.dat\"\nFailed to open data store (-47), exiting\n"},
         {"cut inside the table", {"--store-path", "cut.dat"}, 1000, "..." + cut_line},
         {"cut among the bodies", {"--store-path", "cut.dat"}, 1000000, "..." + cut_line},
         {"one byte short", {"--store-path", "cut.dat"}, whole.size() - 1, "..." + cut_line},

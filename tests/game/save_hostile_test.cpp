@@ -7,14 +7,17 @@
 #include <climits>
 #include <fcntl.h>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "ai/ai_crew.h"
 #include "ai/ai_galaxy.h"
 #include "game/officer.h"
+#include "game/records.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "support/fixture_store.h"
 #include "systems/system.h"
 
 using namespace savetest;
@@ -194,6 +197,49 @@ TEST_F(HostileSaveFolder, BytesAfterTheStateAreRefused) {
         EXPECT_EQ(game_load_file(game, file.c_str(), 0), RES_MALFORMED) << extra << " bytes appended";
         EXPECT_EQ(game->ui_player, nullptr) << "nothing of it is kept";
     }
+}
+
+// A real save padded to 450 MB (a sparse file: the padding costs no disk), and prefs.dat and
+// records.dat padded alike, in the save folder: each is refused from its size before a byte is read,
+// with one line naming the file and both sizes; the load list shows the save as damaged without
+// reading it whole, and the process's peak memory grows by far less than the file.
+TEST_F(HostileSaveFolder, AFileFarLargerThanTheGameWritesIsRefusedFromItsSizeUnread) {
+    constexpr off_t PADDED = off_t(450) << 20;
+    const auto peak_kb = [] { struct rusage use {}; return ::getrusage(RUSAGE_SELF, &use) == 0 ? int64_t(use.ru_maxrss) : 0; };
+    build_state(false);
+    ASSERT_EQ(game_create_save_directory(), RES_OK);
+    const std::string save = saves->file("000.sav");
+    ASSERT_EQ(game_save(game, save.c_str(), "Padded", 0, nullptr), RES_OK);
+    ASSERT_EQ(prefs_save(game), RES_OK);
+    ASSERT_EQ(records_save(game), RES_OK);
+    for (const std::string &file : {save, saves->file(PREFS_FILE_NAME), saves->file(RECORDS_FILE_NAME)})
+        ASSERT_EQ(::truncate(file.c_str(), PADDED), 0) << file;
+    const int64_t peak_before = peak_kb();
+
+    LogFileCatcher log(folder, LOG_ERROR);
+    EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_MALFORMED);
+    EXPECT_NE(game->ui_player, nullptr) << "refused before the game was cleared, as a missing file is";
+    List<SaveHeader> *list = listed();
+    EXPECT_EQ(list_count(list), 0) << "the padded save is not listed as one to load";
+    game_list_damaged_saves(list);
+    ASSERT_EQ(list_count(list), 1);
+    EXPECT_EQ(list_get(list, 0)->path, save);
+    EXPECT_EQ(list_get(list, 0)->damaged, 1) << "it is listed as a damaged save, to be deleted";
+    list_free(list);
+    EXPECT_EQ(prefs_load(game), RES_MALFORMED);
+    EXPECT_TRUE(file_exists(saves->file("prefs.dat.bad").c_str())) << "the refused preferences are kept aside";
+    EXPECT_EQ(records_load(game), RES_MALFORMED);
+    EXPECT_EQ(game->records_kept_as, RECORDS_BAD_NAME);
+    game->records_kept_as.clear();   // a screen told the player
+    EXPECT_GT(list_count(game->player_records), 0) << "the shipped records stand in";
+
+    const LogLines lines = log.lines();
+    for (const auto &[file, bound] : {std::pair{save, SAVE_FILE_MAX}, std::pair{saves->file(PREFS_FILE_NAME), int64_t(79)},
+                                      std::pair{saves->file(RECORDS_FILE_NAME), RECORDS_FILE_MAX}})
+        EXPECT_EQ(lines.naming("\"" + file + "\" holds 471859200 bytes, more than the " + std::to_string(bound)), 1)
+            << log.text();
+    EXPECT_EQ(lines.naming(save), 1) << "the load names the refused save once: " << log.text();
+    EXPECT_LT(peak_kb() - peak_before, int64_t(PADDED >> 10) / 8) << "no file was read whole";
 }
 
 // ---- Figures at the limits ----

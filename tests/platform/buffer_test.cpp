@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -41,6 +42,24 @@ TEST_F(BufferGrowth, GrowsInWholeStepsOf1024OnlyWhenFull) {
     EXPECT_EQ(buf.data[0], 7);
     EXPECT_EQ(buf.data[2000], 0xAB);
     EXPECT_EQ(buf.data[3100], 0xCD);
+}
+
+// A file read piece by piece, or a save written a field at a time, must not be copied once per
+// growth step: 8 MiB appended in 16 KiB pieces reallocates a handful of times, not 512, and the
+// bytes survive every move.
+TEST_F(BufferGrowth, AppendsDoubleTheCapacity) {
+    std::vector<uint8_t> piece(16384);
+    int grown = 0;
+    for (int i = 0; i < 512; ++i) {
+        std::fill(piece.begin(), piece.end(), uint8_t(i));
+        const int32_t was = buf.capacity;
+        ASSERT_EQ(buffer_append(&buf, piece.data(), piece.size()), RES_OK);
+        grown += buf.capacity != was;
+    }
+    EXPECT_LE(grown, 12) << "the capacity grew " << grown << " times";
+    EXPECT_EQ(buf.length, 8 << 20);
+    EXPECT_EQ(buf.capacity, 8 << 20);
+    for (int i = 0; i < 512; i += 73) EXPECT_EQ(buf.data[i * 16384 + 100], uint8_t(i)) << "piece " << i;
 }
 
 TEST_F(BufferGrowth, AppendBeyondTheLengthLimitIsRefusedAndClearKeepsCursorAndCapacity) {

@@ -368,6 +368,26 @@ TEST_F(LogNotAFile, AFifoSwappedInLaterNeverHoldsALineAndDropsTheLogOnce) {
     }
 }
 
+// The file swapped for a link: the run of lines lost to it is said once on standard error, naming
+// the path, and the lines go in again once the file is back.
+TEST_F(LogNotAFile, LinesLostToALinkAreSaidOncePerRun) {
+    open_log();
+    log_write(LOG_GAME, LOG_ERROR, "first");
+    const fs::path kept = dir / "kept.log";
+    fs::create_hard_link(log_path, kept);
+    fs::remove(log_path);
+    fs::create_symlink(dir / "elsewhere.txt", log_path);
+    ::testing::internal::CaptureStderr();
+    for (const char *text : {"lost", "lost again"}) log_write(LOG_GAME, LOG_ERROR, "%s", text);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Log file \"" + log_path.string() + "\" cannot be written (a link stands at its path): its lines "
+                    "are lost until it can\n");
+    fs::remove(log_path);
+    fs::rename(kept, log_path);
+    log_write(LOG_GAME, LOG_ERROR, "back");
+    EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] first", "[GAME] [ERROR] back"}));
+}
+
 // While start-up asks for it, an ERROR line's message is also said on standard error, with or
 // without a log file; other levels and the time after are not.
 TEST_F(LogFiltering, ErrorsAreSaidOnStandardErrorOnlyWhileStartUpAsks) {

@@ -283,6 +283,13 @@ void save_screen_save(Control *screen) {
         if (const Result r = records_flush_players(game); r != RES_OK)
             log_write(LOG_GAME, LOG_ERROR, "Failed to flush player records (%i)", int(r));
         game->autosave_countdown = GAME_AUTOSAVE_TURNS;
+    } else if (s->target_path.empty()) {
+        // No file was named for it (the folder could not be made, or every save name is taken): the
+        // line names the folder it was meant for.
+        std::string folder = game_save_path("");
+        if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        log_write(LOG_GAME, LOG_ERROR, "Failed to save game \"%s\": no file to save it to in \"%s\" (%i)",
+                  title.c_str(), folder.c_str(), int(result));
     } else {
         log_write(LOG_GAME, LOG_ERROR, "Failed to save game \"%s\" (%i)", s->target_path.c_str(), int(result));
     }
