@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include "game/alert.h"
@@ -181,6 +182,38 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
         EXPECT_LT(heap_in_use() - before, plain_loaded + TWO_MB / 2) << "the loaded game holds the bounds only";
         game_clear(game);
     }
+}
+
+// A save of an earlier version, whose ship and design names ran past a name's bound (the game wrote
+// them whole then): it loads, each cut to the bound and logged once naming the ship.
+TEST_F(SaveTextBounds, AStoredSaveWithNamesPastTheBoundLoadsWithThemCut) {
+    Ship *ship = nullptr;
+    for (GameObject *obj : game->ui_player->objects.items)
+        if (!ship && obj) ship = ship_of(obj);
+    ASSERT_NE(ship, nullptr) << "seed " << SEED;
+    const uint64_t id = ship->id;
+    ship->ship_name = std::string(OBJECT_NAME_MAX_BYTES, 'Q');
+    ship->design_name = std::string(OBJECT_NAME_MAX_BYTES, 'D');
+    const std::string path = save("000.sav");
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int copies = 0;   // the ship, and the snapshots of it that other players keep
+    for (const char c : {'Q', 'D'}) {   // each name as the earlier writer left it: 300 bytes
+        const std::string was = std::string{0, 0, 0, char(OBJECT_NAME_MAX_BYTES)} + std::string(OBJECT_NAME_MAX_BYTES, c);
+        const std::string longer = std::string{0, 0, 1, 44} + std::string(300, c);
+        for (size_t at; (at = bytes.find(was)) != std::string::npos; ++copies) bytes.replace(at, was.size(), longer);
+    }
+    ASSERT_GE(copies, 2);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    game_clear(game);
+    LogFileCatcher log(fresh_test_dir("save_text_bounds"), LOG_WARN);
+    ASSERT_EQ(game_load_file(game, path.c_str(), 0), RES_OK) << log.text();
+    Ship *loaded = ship_of(game_find_object(game, id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->ship_name, std::string(OBJECT_NAME_MAX_BYTES, 'Q'));
+    EXPECT_EQ(loaded->design_name, std::string(OBJECT_NAME_MAX_BYTES, 'D'));
+    EXPECT_EQ(log.lines().naming("bytes past 63, cut"), copies) << log.text();
+    EXPECT_EQ(log.lines().naming("Ship #" + std::to_string(id)), copies) << log.text();
 }
 
 }  // namespace
