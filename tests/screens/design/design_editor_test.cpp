@@ -807,6 +807,8 @@ TEST_F(DesignPanel, ANameTypedAtItsLongestSavesAndLoadsBackWhole) {
     std::string typed;
     for (uint32_t i = 0; i < OBJECT_NAME_MAX_BYTES; ++i) typed += char('a' + i % 26);
     EXPECT_EQ(std::string(text_entry_get_text(entry)), typed);
+    frames(5);
+    driver.save_screen("design_name_at_its_bound.png");   // for review
     fit(p, mount_of(ship, MOUNT_ENGINE), catalog_first(SYSTEM_FLAG_ENGINE_MOUNT, 0)->name.c_str());
     frames(15);
     click(column_button(p, DESIGN_ID_ACCEPT));

@@ -340,11 +340,17 @@ TEST_F(PlayerSelectLook, TheCreateRowHoldingAnAcceptedNameTakesItAnew) {
 
 // A name typed past its bound stops there: the name the dialog answers is one every reader of a
 // player's name takes back whole.
-TEST_F(PlayerSelectTest, ANameTypedPastItsBoundStopsThere) {
+// Review picture: player_select_name_at_its_bound.png.
+TEST_F(PlayerSelectLook, ANameTypedPastItsBoundStopsThere) {
     open(0, PLAYER_SELECT_HUMAN);
     begin_name_entry();
     type(std::string(PLAYER_NAME_MAX_BYTES + 20, 'v'));
+    EXPECT_EQ(std::string(text_entry_get_text(entry())), std::string(PLAYER_NAME_MAX_BYTES, 'v'));
     press(KEY_ENTER);
+    mouse_at(0, 0);
+    run(300);
+    render();
+    save_png("player_select_name_at_its_bound.png");
     click(ok_button());
     EXPECT_EQ(g_answer.typed_name, std::string(PLAYER_NAME_MAX_BYTES, 'v'));
 }
