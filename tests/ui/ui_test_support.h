@@ -39,6 +39,10 @@ inline void reset_input() {
     in->buttons = 0;
     in->buttons_up_next = 0;
     in->keys_up_next.clear();
+    // A poll's key strokes stand until the next poll, and a text field takes them instead of the
+    // held key: strokes an earlier test left would swallow every key this one holds down.
+    in->strokes.clear();
+    in->strokes_taken = 0;
     in->mouse_x = in->mouse_y = -100;
     in->wheel = 0;
     next_tick();
