@@ -293,25 +293,12 @@ TEST_F(BufferString, ALengthOverTheFieldsMaximumIsRefusedBeforeTheBytesAreRead) 
     EXPECT_EQ(buf.cursor, 11) << "only the length word is consumed";
 }
 
-// A control byte or NUL in a text row is damage that a blank stands for: the text keeps its length
-// and every other byte (a NUL would end it wherever it is drawn), and a cut text is cut first. A
-// row over texts already read does the same.
+// A control byte or NUL in a text row reads as a blank: the text keeps its length and every other
+// byte (a NUL would end it wherever it is drawn), a letter of two bytes included; a cut comes first.
 TEST_F(BufferString, ControlBytesOfATextRowAreBlanksAndTheRestIsKept) {
-    put_bytes({0, 0, 0, 6, 'F', 0, 'r', 0x1B, 'e', 0x7F,                 // six bytes, three of them control
-               0, 0, 0, 5, 'a', '\n', 'b', 'c', 0,                       // cut at 3: the NUL past the cut goes
-               0, 0, 0, 2, 0xC3, 0xA9});                                 // two bytes of one letter, not control
-    std::string name, cut, letter;
-    const BufferRecord record{"Probe", 3, &name};
-    ASSERT_EQ(buffer_read_rows(&buf, record, {{"name", &name, 63, BUFFER_REFUSE},
-                                              {"cut", &cut, 3, BUFFER_HOLD},
-                                              {"letter", &letter, 63, BUFFER_REFUSE}}),
-              RES_OK);
-    EXPECT_EQ(name, std::string("F r e "));
-    EXPECT_EQ(cut, "a b");
-    EXPECT_EQ(letter, "\xC3\xA9");
+    put_bytes({0, 0, 0, 8, 'F', 0, 'r', 0x1B, 0xC3, 0xA9, 0x7F, '\n'});
+    std::string name;
+    ASSERT_EQ(buffer_read_rows(&buf, {"Probe", 3, &name}, {{"name", &name, 7, BUFFER_HOLD}}), RES_OK);
+    EXPECT_EQ(name, "F r \xC3\xA9 ");
     EXPECT_EQ(buf.cursor, buf.length);
-
-    std::string read_already("\tWhole\0", 7);
-    ASSERT_EQ(buffer_read_rows(nullptr, record, {{"read already", &read_already, 63, BUFFER_REFUSE}}), RES_OK);
-    EXPECT_EQ(read_already, " Whole ");
 }

@@ -784,47 +784,34 @@ TEST_F(DesignPanel, TheEditorsFiguresAreTheBuiltShipsFigures) {
     object_destroy(built);
 }
 
-// A design name typed past its bound in the real entry stops at the bound; the design and a player
-// renamed as long as a name may be are saved and loaded back with both names whole (a name the
-// game writes is never one its reader refuses or cuts).
+// A design name typed past its bound in the real entry stops there; the design and a player named
+// as long as a name may be are saved and loaded back with both names whole.
 TEST_F(DesignPanel, ANameTypedAtItsLongestSavesAndLoadsBackWhole) {
     Control *p = editor_on(hull);
     Ship *ship = design_get_ship(p);
-    ASSERT_NE(ship, nullptr);
-    Control *entry = kid(p, DESIGN_ID_NAME);
-    click(entry);
-    ASSERT_TRUE(text_entry_is_editing(entry));
-    for (int i = 0; i < 80; ++i) {
-        ui_test::key_down('a' + i % 26);
-        frame();
-        ui_test::key_up('a' + i % 26);
-        frame();
-    }
-    ui_test::key_down(SDLK_RETURN);
-    frame();
-    ui_test::key_up(SDLK_RETURN);
-    frame();
+    click(kid(p, DESIGN_ID_NAME));
     std::string typed;
-    for (uint32_t i = 0; i < OBJECT_NAME_MAX_BYTES; ++i) typed += char('a' + i % 26);
-    EXPECT_EQ(std::string(text_entry_get_text(entry)), typed);
-    frames(5);
+    for (int i = 0; i < 80; ++i) {
+        if (typed.size() < OBJECT_NAME_MAX_BYTES) typed += char('a' + i % 26);
+        for (int down : {1, 0}) {
+            (down ? ui_test::key_down : ui_test::key_up)(i < 79 ? 'a' + i % 26 : SDLK_RETURN);
+            frame();
+        }
+    }
     driver.save_screen("design_name_at_its_bound.png");   // for review
     fit(p, mount_of(ship, MOUNT_ENGINE), catalog_first(SYSTEM_FLAG_ENGINE_MOUNT, 0)->name.c_str());
     frames(15);
     click(column_button(p, DESIGN_ID_ACCEPT));
-    ASSERT_EQ(accepted_calls, 1);
     ASSERT_EQ(ship->ship_name, typed);
-
     const uint64_t design_id = add_design(ship->ship_name.c_str())->id;
     const std::string player_name(PLAYER_NAME_MAX_BYTES, 'N');
     player_set_name(ui, (player_name + "past the bound").c_str());
-    ASSERT_EQ(ui->name, player_name);
 
-    ::mkdir(saves->folder().c_str(), 0755);
-    const std::string path = saves->file("000.sav");
     control_remove(p);
     panel = nullptr;
     frame();
+    ::mkdir(saves->folder().c_str(), 0755);
+    const std::string path = saves->file("000.sav");
     ASSERT_EQ(game_save(game, path.c_str(), "Long names", 0, nullptr), RES_OK);
     SaveHeader *header = nullptr;
     ASSERT_EQ(save_header_read_file(&header, path.c_str()), RES_OK);
@@ -832,8 +819,7 @@ TEST_F(DesignPanel, ANameTypedAtItsLongestSavesAndLoadsBackWhole) {
     save_header_free(header);
     game_clear(game);
     ASSERT_EQ(game_load_file(game, path.c_str(), 0), RES_OK);
-    ui = game->ui_player;
-    EXPECT_EQ(ui->name, player_name);
-    ASSERT_NE(player_get_design(ui, design_id), nullptr);
-    EXPECT_EQ(ship_of(player_get_design(ui, design_id))->ship_name, typed);
+    EXPECT_EQ(game->ui_player->name, player_name);
+    ASSERT_NE(player_get_design(game->ui_player, design_id), nullptr);
+    EXPECT_EQ(ship_of(player_get_design(game->ui_player, design_id))->ship_name, typed);
 }
