@@ -4,6 +4,7 @@
 #include "game/player.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 #include "game/alert.h"
@@ -128,7 +129,9 @@ void player_set_id(Player *player, uint64_t id) {
         if (obj) object_set_owner_id(obj, id);
 }
 
-void player_set_name(Player *player, const char *name) { player->name = name ? name : ""; }
+void player_set_name(Player *player, const char *name) {
+    player->name.assign(name ? name : "", name ? strnlen(name, PLAYER_NAME_MAX_BYTES) : 0);
+}
 
 void player_set_color(Player *player, int32_t r, int32_t g, int32_t b) {
     player->red = r;

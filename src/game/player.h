@@ -42,6 +42,10 @@ constexpr uint32_t PLAYER_FLAG_SOL_NOTICE      = 0x4u;   // the Sol sector's war
 constexpr uint32_t PLAYER_FLAG_ELIMINATED      = 0x8u;
 constexpr uint32_t PLAYER_FLAG_NO_HOME_COLONY  = 0x10u;
 
+// A player's name: typed on the new-game screen or a corporation's own, kept in its record, the
+// player, and each save's header. A name, not a text: the name entry stops at this bound, every
+// writer cuts there, and a reader cuts a longer stored one there.
+constexpr uint32_t PLAYER_NAME_MAX_BYTES = 63;
 constexpr int32_t PLAYER_TECH_COUNT = 57;
 constexpr int32_t PLAYER_BONUS_COUNT = 3;
 constexpr int32_t PLAYER_GAME_COUNTERS = 10;   // in PlayerRecord statistics order

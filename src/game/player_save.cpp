@@ -154,7 +154,7 @@ Result player_write(const Player *p, Buffer *buf, const Game *game) {
     if (r == RES_OK) r = buffer_write_u32(buf, p->flags);
     for (int32_t v : {p->red, p->green, p->blue})
         if (r == RES_OK) r = buffer_write_i32(buf, v);
-    if (r == RES_OK) r = buffer_write_string(buf, p->name);
+    if (r == RES_OK) r = buffer_write_text(buf, p->name, PLAYER_NAME_MAX_BYTES);
     if (r == RES_OK) r = buffer_write_i32(buf, p->credits);
     if (r == RES_OK) r = buffer_write_i32(buf, list_count(&p->officers));
     for (const Officer *officer : p->officers.items)
@@ -205,14 +205,14 @@ Result player_read(Player **out, Buffer *buf) {
     if (r == RES_OK) r = buffer_read_i32(buf, &p->kind);
     if (r == RES_OK) r = buffer_read_u32(buf, &p->flags);
     const BufferRecord record{"Player", p->id, &p->name};
-    // The name is a record's, typed by the player or the game's own, as the header keeps it: a
-    // longer one is cut there. The economy never takes credits below none, so that what a player
+    // The name is a record's, typed by the player or the game's own: a longer one is cut at a
+    // name's bound. The economy never takes credits below none, so that what a player
     // can spend and what it lacks stay figures.
     if (r == RES_OK)
         r = buffer_read_rows(buf, record, {{"red", &p->red, 0, 255, BUFFER_HOLD},
                                            {"green", &p->green, 0, 255, BUFFER_HOLD},
                                            {"blue", &p->blue, 0, 255, BUFFER_HOLD},
-                                           {"name", &p->name, SAVE_NAME_MAX, BUFFER_HOLD}});
+                                           {"name", &p->name, PLAYER_NAME_MAX_BYTES, BUFFER_HOLD}});
     if (r == RES_OK)
         r = buffer_read_rows(nullptr, record, {{"kind", &p->kind, PLAYER_KIND_COMPUTER, PLAYER_KIND_HUMAN, BUFFER_REFUSE}});
     if (r == RES_OK) r = buffer_read_rows(buf, record, {{"credits", &p->credits, 0, INT32_MAX, BUFFER_HOLD}});

@@ -1,9 +1,11 @@
 // Player records: the entry codec, the records file and the operations on the Game's list.
 #include "game/records.h"
 
+#include <cstring>
 #include <new>
 #include <sys/stat.h>
 #include "game/game.h"
+#include "game/player.h"
 #include "game/prefs.h"
 #include "game/save.h"
 #include "platform/buffer.h"
@@ -98,7 +100,7 @@ void player_record_free(PlayerRecord *record) { delete record; }
 Result player_record_write(const PlayerRecord *record, Buffer *buf) {
     Result r = buffer_write_u64(buf, record->id);
     if (r == RES_OK) r = buffer_write_i32(buf, record->kind);
-    if (r == RES_OK) r = buffer_write_string(buf, record->name);
+    if (r == RES_OK) r = buffer_write_text(buf, record->name, PLAYER_NAME_MAX_BYTES);
     if (r == RES_OK) r = buffer_write_string(buf, record->text);
     for (int i = 0; r == RES_OK && i < RECORD_STAT_COUNT; ++i) r = buffer_write_u64(buf, record->stats[i]);
     const int32_t head[] = {record->combat_pilot_pct, record->galaxy_pilot_pct, record->starbase_pilot_pct,
@@ -129,11 +131,11 @@ Result player_record_read(PlayerRecord **out, Buffer *buf) {
     if (!record) return RES_NO_MEMORY;
     Result r = buffer_read_u64(buf, &record->id);
     if (r == RES_OK) r = buffer_read_i32(buf, &record->kind);
-    // The name is typed by the player or comes with the game, the text a motto of a line; each is
-    // kept as a save's header keeps the player's name, and a longer one cut there.
+    // The name is typed by the player or comes with the game, the text a motto of a line; a longer
+    // one is cut at its bound (the name at a name's, the text at a save header's line).
     if (r == RES_OK)
         r = buffer_read_rows(buf, {"Player record", record->id, &record->name},
-                             {{"name", &record->name, SAVE_NAME_MAX, BUFFER_HOLD},
+                             {{"name", &record->name, PLAYER_NAME_MAX_BYTES, BUFFER_HOLD},
                               {"text", &record->text, SAVE_NAME_MAX, BUFFER_HOLD}});
     for (int i = 0; r == RES_OK && i < RECORD_STAT_COUNT; ++i) r = buffer_read_u64(buf, &record->stats[i]);
     int32_t head[5] = {};
@@ -261,7 +263,7 @@ uint64_t records_add_new(Game *game, const char *name) {
     if (!record) return 0;
     record->id = id;
     record->kind = 0;
-    record->name = name ? name : "";
+    record->name.assign(name ? name : "", name ? strnlen(name, PLAYER_NAME_MAX_BYTES) : 0);
     if (list_append(list, record) < 0) {
         player_record_free(record);
         return 0;

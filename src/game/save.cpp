@@ -94,31 +94,21 @@ Result read_int_fields(Buffer *buf, std::initializer_list<int32_t *> fields) {
     return r;
 }
 
-// The header's strings hold what a player types and what the game formats: printable text only.
-bool has_control_byte(const std::string &text) {
-    for (const char c : text)
-        if (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) return true;
-    return false;
-}
-
-// The header, read (its strings already within their bounds): the strings printable, the new-game
-// settings choices (one outside them is refused); the time of saving, colour and the listed counts
-// are held to what the game writes.
+// The header, read (its strings within what any save held): the player's name cut to a name's
+// bound, and the control bytes of every string replaced, as the rows do; the new-game settings
+// choices (one outside them is refused); the time of saving, colour and the listed counts are held
+// to what the game writes.
 Result check_header(SaveHeader *h) {
     const std::string record = h->path.empty() ? std::string("Save header") : "Save header of \"" + h->path + "\"";
-    for (const auto &[what, text] : {std::pair{"date", &h->date_text}, std::pair{"player name", &h->player_name},
-                                     std::pair{"title", &h->title}}) {
-        if (has_control_byte(*text)) {
-            log_write(LOG_GAME, LOG_ERROR, "%s - the %s is not a text the game writes (%zu bytes)", record.c_str(),
-                      what, text->size());
-            return RES_MALFORMED;
-        }
-    }
     const BufferRecord label{record.c_str()};
-    const Result r = buffer_read_rows(nullptr, label, {{"star density", &h->star_density, 0, 4, BUFFER_REFUSE},
-                                                      {"starting tech", &h->starting_tech, 0, 2, BUFFER_REFUSE},
-                                                      {"galaxy age", &h->galaxy_age, 0, 2, BUFFER_REFUSE},
-                                                      {"ARK strength", &h->ark_strength, 0, 2, BUFFER_REFUSE}});
+    Result r = buffer_read_rows(nullptr, label, {{"date", &h->date_text, SAVE_DATE_TEXT_MAX, BUFFER_REFUSE},
+                                                 {"player name", &h->player_name, PLAYER_NAME_MAX_BYTES, BUFFER_HOLD},
+                                                 {"title", &h->title, SAVE_TITLE_MAX, BUFFER_REFUSE}});
+    if (r != RES_OK) return r;
+    r = buffer_read_rows(nullptr, label, {{"star density", &h->star_density, 0, 4, BUFFER_REFUSE},
+                                          {"starting tech", &h->starting_tech, 0, 2, BUFFER_REFUSE},
+                                          {"galaxy age", &h->galaxy_age, 0, 2, BUFFER_REFUSE},
+                                          {"ARK strength", &h->ark_strength, 0, 2, BUFFER_REFUSE}});
     if (r != RES_OK) return r;
     return buffer_read_rows(nullptr, label, {{"year", &h->year, 0, 9999, BUFFER_HOLD},
                                              {"month", &h->month, 0, 11, BUFFER_HOLD},   // as the local time gives it, January 0
@@ -202,7 +192,7 @@ SaveHeader *game_make_save_header(Game *game) {
     if (game->clock) h->date_text = date_format(game->clock);
     const Player *ui = game->ui_player;
     if (ui) {
-        h->player_name = ui->name.substr(0, SAVE_NAME_MAX);
+        h->player_name = ui->name.substr(0, PLAYER_NAME_MAX_BYTES);
         h->red = ui->red;
         h->green = ui->green;
         h->blue = ui->blue;
@@ -226,9 +216,9 @@ Result save_header_write(const SaveHeader *h, Buffer *buf) {
     Result r = buffer_append(buf, SAVE_MAGIC, sizeof SAVE_MAGIC);
     if (r == RES_OK) r = write_int_fields(buf, {h->reserved, h->year, h->month, h->day, h->hour, h->minute, h->second});
     if (r == RES_OK) r = buffer_write_string(buf, h->date_text);
-    if (r == RES_OK) r = buffer_write_string(buf, h->player_name);
+    if (r == RES_OK) r = buffer_write_text(buf, h->player_name, PLAYER_NAME_MAX_BYTES);
     if (r == RES_OK) r = write_int_fields(buf, {h->red, h->green, h->blue});
-    if (r == RES_OK) r = buffer_write_string(buf, h->title);
+    if (r == RES_OK) r = buffer_write_text(buf, h->title, SAVE_TITLE_MAX);
     if (r == RES_OK)
         r = write_int_fields(buf, {h->sectors_owned, h->object_count, h->credits, h->star_density, h->starting_tech,
                                    h->galaxy_age, h->ark_strength, h->crew_recruitment, h->fog_of_war_off, h->autosave});

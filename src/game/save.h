@@ -42,9 +42,12 @@ constexpr const char *SAVE_AUTOSAVE_NAME  = "auto.sav";
 constexpr const char *SAVE_AUTOSAVE_TITLE = "Autosave";
 constexpr int32_t SAVE_SLOT_COUNT = 1000;
 
-// The longest header strings the game writes: the date as date_format gives it, the title as the
-// save screen's proposal (the name and the counter) or the typed one (255), and the player's name,
-// cut to the title's room when the header is made. A longer one is damage: the header is refused.
+// The longest header strings a save holds: the date as date_format gives it, the title as the save
+// screen proposes it (the name and the counter) or as it is typed there (the entry stops at this
+// bound), and the player's name, which the game writes at most a name long (PLAYER_NAME_MAX_BYTES)
+// and saves of earlier versions hold up to 511 bytes: such a name is cut when it is read. A longer
+// string of any of the three is damage: the header is refused. SAVE_NAME_MAX also bounds a player
+// record's second text, a line under the name.
 constexpr uint32_t SAVE_DATE_TEXT_MAX = 63;
 constexpr uint32_t SAVE_TITLE_MAX     = 511;
 constexpr uint32_t SAVE_NAME_MAX      = 511;

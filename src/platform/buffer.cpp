@@ -155,6 +155,10 @@ Result buffer_write_string(Buffer *buf, const std::string &text) {
     return write_string_bytes(buf, text.data(), text.size());
 }
 
+Result buffer_write_text(Buffer *buf, const std::string &text, uint32_t max_bytes) {
+    return write_string_bytes(buf, text.data(), text.size() < max_bytes ? text.size() : max_bytes);
+}
+
 // ---- readers ----
 
 // The next n bytes, or null (cursor untouched) when fewer remain.
@@ -292,6 +296,20 @@ void log_long_text(const BufferRecord &record, const BufferRow &row, int64_t byt
               buffer_record_label(record).c_str(), row.field, (long long)bytes, row.hi, refused ? "refused" : "cut");
 }
 
+// The control bytes of a text read through a row, each replaced by a blank; one warning says how many.
+void replace_control_bytes(const BufferRecord &record, const BufferRow &row) {
+    if (!row.text) return;
+    size_t replaced = 0;
+    for (char &c : *row.text) {
+        if (uint8_t(c) >= 0x20 && uint8_t(c) != 0x7F) continue;
+        c = ' ';
+        ++replaced;
+    }
+    if (replaced)
+        log_write(LOG_GAME, LOG_WARN, "%s: saved %s held %zu control bytes, replaced by blanks",
+                  buffer_record_label(record).c_str(), row.field, replaced);
+}
+
 Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
     if (row.figure) {
         if (!buf) return bound_figure(record, row, row.figure);
@@ -303,10 +321,12 @@ Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
     }
     const uint32_t max = row.hi > 0 ? uint32_t(row.hi) : 0;
     if (!buf) {
-        if (!row.text || row.text->size() <= max) return RES_OK;
-        log_long_text(record, row, int64_t(row.text->size()), row.outside == BUFFER_REFUSE);
-        if (row.outside == BUFFER_REFUSE) return RES_MALFORMED;
-        row.text->resize(max);
+        if (row.text && row.text->size() > max) {
+            log_long_text(record, row, int64_t(row.text->size()), row.outside == BUFFER_REFUSE);
+            if (row.outside == BUFFER_REFUSE) return RES_MALFORMED;
+            row.text->resize(max);
+        }
+        replace_control_bytes(record, row);
         return RES_OK;
     }
     int32_t n = 0;
@@ -317,9 +337,10 @@ Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
     }
     // A cut text's rest is passed over. Its line comes after the cut: a record named by this very
     // text is then named by what was kept of it.
-    const Result r = take_string(buf, n, uint32_t(n) > max ? int32_t(max) : n, row.text);
+    if (Result r = take_string(buf, n, uint32_t(n) > max ? int32_t(max) : n, row.text); r != RES_OK) return r;
     if (uint32_t(n) > max) log_long_text(record, row, n, false);
-    return r;
+    replace_control_bytes(record, row);
+    return RES_OK;
 }
 
 }  // namespace

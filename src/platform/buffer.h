@@ -60,6 +60,8 @@ Result buffer_write_raw_u32(Buffer *buf, uint32_t bits);  // the four bytes litt
 Result buffer_write_f32(Buffer *buf, float value);
 Result buffer_write_string(Buffer *buf, const char *text);        // null is written as length 0
 Result buffer_write_string(Buffer *buf, const std::string &text);
+// At most the first max_bytes of the text: the writer of a field its reader bounds cuts it there.
+Result buffer_write_text(Buffer *buf, const std::string &text, uint32_t max_bytes);
 
 // Readers.
 Result buffer_read_u8(Buffer *buf, uint8_t *out);
@@ -81,6 +83,10 @@ inline Result buffer_read_be32(Buffer *buf, uint32_t *out) { return buffer_read_
 //    indices, states, and texts that must be whole).
 // A refusal is logged once as an error, a hold as a warning, each as one line naming the record
 // and the field: `Ship #12 "Fore": saved crew 900 outside 0..400, held at 400`.
+// Every text the game writes is printable: a control byte (below 0x20, or 0x7F; a NUL too) in a
+// text read through a row is damage, and each one is replaced by a blank, logged once as a warning
+// for the field. The text keeps its length and every printable byte, so a name still names the
+// thing and a save that held such bytes still loads; no drawing or C-string use stops at a NUL.
 enum BufferOutside : int32_t {
     BUFFER_HOLD   = 0,
     BUFFER_REFUSE = 1,

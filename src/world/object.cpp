@@ -72,7 +72,7 @@ Result write_common(const GameObject *obj, Buffer *buf) {
         if (r == RES_OK) r = buffer_write_i32(buf, (obj->flags & flag) ? 1 : 0);
     for (int32_t value : {obj->x, obj->y, obj->heading, obj->initiative, obj->turns_taken})
         if (r == RES_OK) r = buffer_write_i32(buf, value);
-    if (r == RES_OK) r = buffer_write_string(buf, obj->name);
+    if (r == RES_OK) r = buffer_write_text(buf, obj->name, OBJECT_NAME_MAX_BYTES);
     if (r == RES_OK) {
         // An object always has a path and a date; a missing one is written as a fresh one.
         MovementPath fresh_path;
@@ -105,7 +105,7 @@ Result read_common(GameObject *obj, Buffer *buf) {
                                            {"heading", &obj->heading, 0, 359, BUFFER_HOLD},
                                            {"initiative", &obj->initiative, 0, OBJECT_INITIATIVE_MAX, BUFFER_HOLD},
                                            {"turns taken", &obj->turns_taken, 0, OBJECT_FIGURE_CAP, BUFFER_HOLD},
-                                           {"name", &obj->name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
+                                           {"name", &obj->name, OBJECT_NAME_MAX_BYTES, BUFFER_HOLD}});
     if (r == RES_OK) {
         MovementPath *path = nullptr;
         r = movement_path_read(&path, buf);

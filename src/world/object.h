@@ -94,6 +94,11 @@ constexpr int32_t  OBJECT_FIGURE_CAP     = 1000000;
 // what a ship or starbase lacks (its room less its crew) and the crew moved between them stay figures.
 constexpr int32_t  OBJECT_CREW_MAX       = OBJECT_FIGURE_CAP;
 constexpr uint32_t OBJECT_TEXT_MAX_BYTES = 4096;
+// A name: an object's, a ship's and the design it was built from. The longest the game makes are
+// under 30 bytes ("Cassander Research Institute", "Combat Design #1234"), and the lists' rows clip
+// a name before 63 letters; 63 is the bound of every name, as of an officer's. The design name
+// entry stops there, writers cut there, and a reader cuts a longer stored one there.
+constexpr uint32_t OBJECT_NAME_MAX_BYTES = 63;
 constexpr int32_t  OBJECT_SNAPSHOT_VERSION_MAX = 1;   // -1 seen from afar, 0 scanned, 1 detailed
 constexpr int32_t OBJECT_FLASH_MS     = 600;
 constexpr int32_t OBJECT_HIT_BONUS_KNOWN = 30;   // hit chance against a target the shooter knows

@@ -55,8 +55,8 @@ Result ship_write(const GameObject *obj, Buffer *buf) {
     if (!s) return RES_MALFORMED;
     const uint64_t pilot = (s->flags & OBJ_SNAPSHOT) ? s->pilot_id : (s->pilot ? s->pilot->id : 0);
     Result r = buffer_write_u32(buf, s->ship_flags);
-    if (r == RES_OK) r = buffer_write_string(buf, s->ship_name);
-    if (r == RES_OK) r = buffer_write_string(buf, s->design_name);
+    if (r == RES_OK) r = buffer_write_text(buf, s->ship_name, OBJECT_NAME_MAX_BYTES);
+    if (r == RES_OK) r = buffer_write_text(buf, s->design_name, OBJECT_NAME_MAX_BYTES);
     if (r == RES_OK) r = buffer_write_u64(buf, pilot);
     if (r == RES_OK) r = buffer_write_string(buf, s->pilot_text);
     for (int32_t v : {s->pilot_rank, s->snap_mass, s->snap_capacity_used, s->snap_max_armour, s->snap_shield_max,
@@ -84,8 +84,8 @@ Result ship_read(GameObject *obj, Buffer *buf) {
     constexpr int32_t P = OBJECT_POSITION_LIMIT, CAP = OBJECT_FIGURE_CAP;
     Result r = buffer_read_u32(buf, &s->ship_flags);
     if (r == RES_OK)
-        r = buffer_read_rows(buf, record, {{"ship name", &s->ship_name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
-                                           {"design name", &s->design_name, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE}});
+        r = buffer_read_rows(buf, record, {{"ship name", &s->ship_name, OBJECT_NAME_MAX_BYTES, BUFFER_HOLD},
+                                           {"design name", &s->design_name, OBJECT_NAME_MAX_BYTES, BUFFER_HOLD}});
     if (r == RES_OK) r = buffer_read_u64(buf, &s->pilot_id);
     if (r == RES_OK)
         r = buffer_read_rows(buf, record, {{"pilot text", &s->pilot_text, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},

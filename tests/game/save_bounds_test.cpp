@@ -484,8 +484,10 @@ TEST_F(SaveBounds, AHeaderWithASettingOutsideItsChoicesOrABadStringIsDamagedAndI
         {"a density past the densest", [&](RecordBytes *b) { put_u32(b, at[3], 5); }, RES_MALFORMED, nullptr},
         {"an ARK strength below the weakest", [&](RecordBytes *b) { put_u32(b, at[4], uint32_t(-1)); }, RES_MALFORMED,
          nullptr},
-        {"a control byte in the title", [&](RecordBytes *b) { (*b)[title_at + 2] = '\x1b'; }, RES_MALFORMED, nullptr},
-        {"a delete byte in the title", [&](RecordBytes *b) { (*b)[title_at] = '\x7f'; }, RES_MALFORMED, nullptr},
+        {"a control byte in the title", [&](RecordBytes *b) { (*b)[title_at + 2] = '\x1b'; }, RES_OK,
+         [](const SaveHeader *h) { EXPECT_EQ(h->title, "Bo nds") << "a blank stands for it, the rest is kept"; }},
+        {"a delete byte in the title", [&](RecordBytes *b) { (*b)[title_at] = '\x7f'; }, RES_OK,
+         [](const SaveHeader *h) { EXPECT_EQ(h->title, " ounds"); }},
         {"a date longer than the game formats", [&](RecordBytes *b) { put_u32(b, date_length_at, SAVE_DATE_TEXT_MAX + 1); },
          RES_MALFORMED, nullptr},
     };

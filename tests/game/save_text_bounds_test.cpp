@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include "game/alert.h"
@@ -181,6 +182,35 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
         EXPECT_LT(heap_in_use() - before, plain_loaded + TWO_MB / 2) << "the loaded game holds the bounds only";
         game_clear(game);
     }
+}
+
+// A save of an earlier version, whose ship and design names ran past a name's bound (the game wrote
+// them whole then): it loads, each cut to the bound and logged once naming the ship.
+TEST_F(SaveTextBounds, AStoredSaveWithNamesPastTheBoundLoadsWithThemCut) {
+    Ship *ship = ship_of(list_get(&game->ui_player->objects, 0));
+    ASSERT_NE(ship, nullptr) << "seed " << SEED;
+    const uint64_t id = ship->id;
+    const std::string names[2] = {std::string(OBJECT_NAME_MAX_BYTES, 'Q'), std::string(OBJECT_NAME_MAX_BYTES, 'D')};
+    ship->ship_name = names[0];
+    ship->design_name = names[1];
+    const std::string path = save("000.sav");
+    std::string bytes{std::istreambuf_iterator<char>(std::ifstream(path, std::ios::binary).rdbuf()), {}};
+    int copies = 0;   // the ship, and the snapshots of it that other players keep
+    for (const std::string &name : names) {   // as the earlier writer left them: 300 bytes
+        const std::string was = std::string{0, 0, 0, char(name.size())} + name;
+        for (size_t at; (at = bytes.find(was)) != std::string::npos; ++copies)
+            bytes.replace(at, was.size(), std::string{0, 0, 1, 44} + std::string(300, name[0]));
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    game_clear(game);
+    LogFileCatcher log(fresh_test_dir("save_text_bounds"), LOG_WARN);
+    ASSERT_EQ(game_load_file(game, path.c_str(), 0), RES_OK) << log.text();
+    const Ship *loaded = ship_of(game_find_object(game, id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->ship_name + loaded->design_name, names[0] + names[1]);
+    EXPECT_GE(copies, 2);
+    EXPECT_EQ(log.lines().naming("bytes past 63, cut"), copies) << log.text();
+    EXPECT_EQ(log.lines().naming("Ship #" + std::to_string(id)), copies) << "each cut names the ship";
 }
 
 }  // namespace

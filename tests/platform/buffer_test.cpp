@@ -311,3 +311,13 @@ TEST_F(BufferString, ALengthOverTheFieldsMaximumIsRefusedBeforeTheBytesAreRead) 
     EXPECT_EQ(s, "abc");
     EXPECT_EQ(buf.cursor, 11) << "only the length word is consumed";
 }
+
+// A control byte or NUL in a text row reads as a blank: the text keeps its length and every other
+// byte (a NUL would end it wherever it is drawn), a letter of two bytes included; a cut comes first.
+TEST_F(BufferString, ControlBytesOfATextRowAreBlanksAndTheRestIsKept) {
+    put_bytes({0, 0, 0, 8, 'F', 0, 'r', 0x1B, 0xC3, 0xA9, 0x7F, '\n'});
+    std::string name;
+    ASSERT_EQ(buffer_read_rows(&buf, {"Probe", 3, &name}, {{"name", &name, 7, BUFFER_HOLD}}), RES_OK);
+    EXPECT_EQ(name, "F r \xC3\xA9 ");
+    EXPECT_EQ(buf.cursor, buf.length);
+}

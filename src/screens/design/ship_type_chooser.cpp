@@ -244,6 +244,7 @@ void design_configure_build(Control *panel, const char *name, uint32_t owner_low
     if (Control *entry = panel_add_child(panel, entry_x, 4, DESIGN_ID_NAME, 0,
                                          text_entry_create(s->name.c_str(), entry_w, animate ? 15 : 14))) {
         text_entry_set_accept_fn(entry, design_on_name_changed);
+        text_entry_set_max_length(entry, int(OBJECT_NAME_MAX_BYTES));   // the design's and its ships' name
         entry->user_data = panel;
     }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "game/player.h"
 #include "game/records.h"
 #include "platform/image_ids.h"
 #include "platform/str.h"
@@ -118,6 +119,7 @@ void open_name_entry(Control *dialog, PlayerSelectState *s) {
         t->accept_fn = player_select_on_name_entered;
         t->cancel_fn = player_select_on_name_cancel;
     }
+    text_entry_set_max_length(entry, int(PLAYER_NAME_MAX_BYTES));
     control_set_user_data(entry, dialog, nullptr);
     panel_add_child(dialog, details->x + 2, details->y + 2, PLAYER_SELECT_ENTRY_ID, 0, entry);
     show_icon_and_swatch(dialog, false);

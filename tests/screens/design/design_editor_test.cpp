@@ -4,6 +4,7 @@
 #include "design_test_support.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "game/officer.h"
+#include "game/save.h"
 #include "screens/design/design_editor.h"
 #include "screens/design/design_summary_panel.h"
 #include "screens/galaxy/design_handlers.h"
@@ -780,4 +782,44 @@ TEST_F(DesignPanel, TheEditorsFiguresAreTheBuiltShipsFigures) {
     ship_set_pilot(built, nullptr);
     officer_release(commander);
     object_destroy(built);
+}
+
+// A design name typed past its bound in the real entry stops there; the design and a player named
+// as long as a name may be are saved and loaded back with both names whole.
+TEST_F(DesignPanel, ANameTypedAtItsLongestSavesAndLoadsBackWhole) {
+    Control *p = editor_on(hull);
+    Ship *ship = design_get_ship(p);
+    click(kid(p, DESIGN_ID_NAME));
+    std::string typed;
+    for (int i = 0; i < 80; ++i) {
+        if (typed.size() < OBJECT_NAME_MAX_BYTES) typed += char('a' + i % 26);
+        for (int down : {1, 0}) {
+            (down ? ui_test::key_down : ui_test::key_up)(i < 79 ? 'a' + i % 26 : SDLK_RETURN);
+            frame();
+        }
+    }
+    driver.save_screen("design_name_at_its_bound.png");   // for review
+    fit(p, mount_of(ship, MOUNT_ENGINE), catalog_first(SYSTEM_FLAG_ENGINE_MOUNT, 0)->name.c_str());
+    frames(15);
+    click(column_button(p, DESIGN_ID_ACCEPT));
+    ASSERT_EQ(ship->ship_name, typed);
+    const uint64_t design_id = add_design(ship->ship_name.c_str())->id;
+    const std::string player_name(PLAYER_NAME_MAX_BYTES, 'N');
+    player_set_name(ui, (player_name + "past the bound").c_str());
+
+    control_remove(p);
+    panel = nullptr;
+    frame();
+    ::mkdir(saves->folder().c_str(), 0755);
+    const std::string path = saves->file("000.sav");
+    ASSERT_EQ(game_save(game, path.c_str(), "Long names", 0, nullptr), RES_OK);
+    SaveHeader *header = nullptr;
+    ASSERT_EQ(save_header_read_file(&header, path.c_str()), RES_OK);
+    EXPECT_EQ(header->player_name, player_name);
+    save_header_free(header);
+    game_clear(game);
+    ASSERT_EQ(game_load_file(game, path.c_str(), 0), RES_OK);
+    EXPECT_EQ(game->ui_player->name, player_name);
+    ASSERT_NE(player_get_design(game->ui_player, design_id), nullptr);
+    EXPECT_EQ(ship_of(player_get_design(game->ui_player, design_id))->ship_name, typed);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/player.h"
 #include "platform/files.h"
 
 #include "saves_test_support.h"
@@ -148,8 +149,9 @@ TEST_F(LoadScreen, ADamagedSaveIsADamagedRowThatCanBeDeletedButNotLoaded) {
 }
 
 // Saves whose header strings are longer than the game writes them (a name, title or date of two
-// million bytes; one a byte past what the file reader ever took) or hold control bytes, made from a
-// good save's bytes: each is a damaged row, and what the list holds of them is their file names.
+// million bytes; one a byte past what the file reader ever took), made from a good save's bytes:
+// each is a damaged row, and what the list holds of them is their file names. A name holding control
+// bytes is listed with a blank for each.
 TEST_F(LoadScreen, SavesWithHeaderStringsTheGameNeverWritesAreDamagedRowsHoldingNoneOfThem) {
     const std::vector<uint8_t> g = file_bytes(write_save("000.sav", "Good", 200));
     std::string noise(2000000, '\0');
@@ -168,29 +170,34 @@ TEST_F(LoadScreen, SavesWithHeaderStringsTheGameNeverWritesAreDamagedRowsHolding
     for (const auto &[name, bytes] : files) write_file(name, bytes);
     build();
     ASSERT_EQ(state()->list.rows.size(), 6u);
-    EXPECT_EQ(title(0), "Good");
-    std::set<std::string> damaged;
-    for (size_t i = 1; i < 6; ++i) {
+    std::set<std::string> damaged, listed;
+    for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(title(i));
-        damaged.insert(title(i));   // listed by its file name
-        EXPECT_EQ(label_text(panel_find_child(row(i), LOAD_ROW_TIME_ID)), "Damaged save file");
-        EXPECT_EQ(panel_find_child(row(i), LOAD_ROW_NAME_ID), nullptr);
+        const bool is_damaged = label_text(panel_find_child(row(i), LOAD_ROW_TIME_ID)) == "Damaged save file";
+        (is_damaged ? damaged : listed).insert(title(i));   // a damaged one by its file name
+        EXPECT_EQ(panel_find_child(row(i), LOAD_ROW_NAME_ID) == nullptr, is_damaged);
     }
-    EXPECT_EQ(damaged, (std::set<std::string>{"020.sav", "021.sav", "022.sav", "023.sav", "024.sav"}));
-    size_t held = 0;
-    const SaveHeader *good_header = nullptr;
+    EXPECT_EQ(damaged, (std::set<std::string>{"020.sav", "021.sav", "023.sav", "024.sav"}));
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed.count("Good"), 1u);
+    size_t held = 0, good_held = 0, hostile_held = 0;
     for (int32_t i = 0; i < list_count(state()->list.headers); ++i) {
         const SaveHeader *h = list_get(state()->list.headers, i);
-        if (!h->damaged) good_header = h;
-        held += h->title.size() + h->player_name.size() + h->date_text.size();
+        const size_t strings = h->title.size() + h->player_name.size() + h->date_text.size();
+        if (!h->damaged && h->title == "Good") good_held = strings;
+        if (!h->damaged && h->title != "Good") {
+            EXPECT_EQ(h->player_name, "Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m   [31m");
+            EXPECT_EQ(h->title, std::string(300, 'M'));
+            hostile_held = strings;
+        }
+        held += strings;
         EXPECT_LE(h->title.size(), SAVE_TITLE_MAX);
         EXPECT_LE(h->player_name.size(), SAVE_NAME_MAX);
         EXPECT_LE(h->date_text.size(), SAVE_DATE_TEXT_MAX);
     }
-    ASSERT_NE(good_header, nullptr);
-    EXPECT_EQ(held, good_header->title.size() + good_header->player_name.size() + good_header->date_text.size() +
-                        5 * std::string("020.sav").size())
-        << "the list holds the good save's strings and five file names";
+    ASSERT_GT(good_held, 0u);
+    EXPECT_EQ(held, good_held + hostile_held + 4 * std::string("020.sav").size())
+        << "the list holds the two listed saves' strings and four file names";
 }
 
 // A row's boxes: each label and picture of the row, the title's in the row's frame.
@@ -232,7 +239,8 @@ std::vector<Box> row_boxes(Control *row) {
     return ::testing::AssertionSuccess();
 }
 
-// Header strings at the longest the reader takes (a 511-byte name and title, a 63-byte date) each
+// Header strings at the longest the reader takes (a 511-byte title, a 63-byte date, a name of 511
+// bytes, which is cut to a name's bound) each
 // keep to their place on the row, cut with "..." where they do not fit, plain and selected alike;
 // what fits is shown whole. Review pictures: screens/saves/load_list_long_strings*.png.
 TEST_F(LoadScreen, HeaderStringsAtTheirLimitsAreEachCutToTheirPlaceOnTheRow) {
@@ -244,7 +252,8 @@ TEST_F(LoadScreen, HeaderStringsAtTheirLimitsAreEachCutToTheirPlaceOnTheRow) {
     build();
     ASSERT_EQ(state()->list.rows.size(), 2u);
     ASSERT_FALSE(state()->list.headers->items[0]->damaged) << "a save at the limits reads";
-    EXPECT_EQ(state()->list.headers->items[0]->player_name, long_name);
+    EXPECT_EQ(state()->list.headers->items[0]->player_name, long_name.substr(0, PLAYER_NAME_MAX_BYTES))
+        << "a name a save of an earlier version held past a name's bound is cut where it is read";
     const auto text_of = [&](size_t i, int id) { return label_text(panel_find_child(row(i), id)); };
     const auto cut_of = [](const std::string &shown, const std::string &full) {
         return shown.size() > 3 && shown.size() < full.size() && shown.substr(shown.size() - 3) == "..." &&

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "assetgen/output.h"
+#include "game/player.h"
 #include "screens/title/player_select_fixture.h"
 #include "test_support.h"
 #include "ui/scroll.h"
@@ -335,6 +336,23 @@ TEST_F(PlayerSelectLook, TheCreateRowHoldingAnAcceptedNameTakesItAnew) {
     EXPECT_EQ(g_answer.id, 0u);
     EXPECT_EQ(g_answer.name_entered, 1);
     EXPECT_EQ(g_answer.typed_name, "Nova Kid");
+}
+
+// A name typed past its bound stops there: the name the dialog answers is one every reader of a
+// player's name takes back whole.
+// Review picture: player_select_name_at_its_bound.png.
+TEST_F(PlayerSelectLook, ANameTypedPastItsBoundStopsThere) {
+    open(0, PLAYER_SELECT_HUMAN);
+    begin_name_entry();
+    type(std::string(PLAYER_NAME_MAX_BYTES + 20, 'v'));
+    EXPECT_EQ(std::string(text_entry_get_text(entry())), std::string(PLAYER_NAME_MAX_BYTES, 'v'));
+    press(KEY_ENTER);
+    mouse_at(0, 0);
+    run(300);
+    render();
+    save_png("player_select_name_at_its_bound.png");
+    click(ok_button());
+    EXPECT_EQ(g_answer.typed_name, std::string(PLAYER_NAME_MAX_BYTES, 'v'));
 }
 
 }  // namespace
