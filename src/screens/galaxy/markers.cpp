@@ -22,6 +22,7 @@
 #include "screens/galaxy/galaxy_screen.h"
 #include "screens/galaxy/galaxy_services.h"
 #include "screens/galaxy/sector_info_panel.h"
+#include "screens/galaxy/sector_rows.h"
 #include "screens/sites/facility_panels.h"
 #include "ui/game_controls.h"
 #include "ui/image_control.h"
@@ -357,7 +358,7 @@ MarkerRgb site_colour(const Site *site) {
 Control *item_picture(GameObject *item, bool recruit) {
     if (recruit) return image_control_create(IMAGE_CADET);
     if (!item) return image_control_create(IMAGE_DEFENCE_UPGRADE);
-    Sprite *sprite = item->frames && item->frame_count > 0 ? item->frames[std::max(item->frame, 0)] : nullptr;
+    Sprite *sprite = sector_production_item_sprite(item);
     return sprite ? image_control_create_single(sprite) : image_control_create(IMAGE_DEFENCE_UPGRADE);
 }
 

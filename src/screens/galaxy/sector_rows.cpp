@@ -38,14 +38,6 @@ Sprite *frame_of(const GameObject *obj, int32_t frame) {
 // A picture of one given sprite; none without the sprite.
 Control *sprite_icon(Sprite *sprite) { return sprite ? image_control_create_single(sprite) : nullptr; }
 
-// What a production box shows of its item: the kind's icon frame when it has one (a design's
-// current frame is a rotation frame, loaded only for battle), else the current frame.
-Sprite *item_sprite(const GameObject *item) {
-    const int32_t icon = object_get_icon(item);
-    if (Sprite *sprite = icon >= 0 ? frame_of(item, icon) : nullptr) return sprite;
-    return frame_of(item, item->frame);
-}
-
 // The viewer's remembered sites of the sector, in the order the sector lists them.
 std::vector<const Site *> remembered_sites(const Sector *sector, const Player *viewer) {
     std::vector<const Site *> sites;
@@ -212,7 +204,7 @@ Control *sector_production_box_create(const GameObject *sector_obj, SectorBoxKin
         GameObject *item = nullptr;
         int32_t days = 0;
         if (!site || !site_production_info(site, &item, nullptr, &days, nullptr, nullptr)) return nullptr;
-        Control *picture = item ? sprite_icon(item_sprite(item))
+        Control *picture = item ? sprite_icon(sector_production_item_sprite(item))
                            : kind == SECTOR_BOX_STARBASE ? image_control_create(IMAGE_DEFENCE_UPGRADE)
                                                          : nullptr;
         return build_production_box(picture, 8, 3, 20, 3, days, 3);
@@ -246,4 +238,11 @@ void sector_starbase_rows_add(List<SystemRow> *rows, const Sector *sector, bool 
         add_starbase_row(rows, IMAGE_RESEARCH, 1, label("Research rating"), tech_points_text(research));
     if (const int32_t intake = sector_starbase_intake(sector); intake > 0)
         add_starbase_row(rows, IMAGE_CREW, 1, label("Crew recruitment"), str_format("%i/week", int(intake)));
+}
+
+Sprite *sector_production_item_sprite(const GameObject *item) {
+    if (!item) return nullptr;
+    const int32_t icon = object_get_icon(item);
+    if (Sprite *sprite = icon >= 0 ? frame_of(item, icon) : nullptr) return sprite;
+    return frame_of(item, item->frame);
 }

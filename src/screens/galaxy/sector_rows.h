@@ -12,6 +12,7 @@ struct GameObject;
 struct Player;
 struct Sector;
 struct Site;
+struct Sprite;
 struct SystemRow;
 template <typename T> struct List;
 
@@ -36,6 +37,11 @@ GameObject *sector_site_as_known(Site *live, uint64_t id, const Player *viewer);
 // produces nothing.
 enum SectorBoxKind : int32_t { SECTOR_BOX_STARBASE = 0, SECTOR_BOX_SHIPYARD = 1, SECTOR_BOX_TRAINING = 2 };
 Control *sector_production_box_create(const GameObject *sector, SectorBoxKind kind);
+
+// The picture of an item in production: the kind's icon frame when it has one (a design's current
+// frame is a rotation frame, loaded only for battle), else its current frame; null when neither
+// is loaded. The map markers' boxes show the same.
+Sprite *sector_production_item_sprite(const GameObject *item);
 
 // The starbase figures of an own sector as stat rows: crew always ("Starbase crew"), then the
 // resource yield, the research rating (points with one decimal) and the crew recruitment, each

@@ -17,6 +17,7 @@
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
 #include "ui/value_bar.h"
+#include "world/factory.h"
 #include "world/site.h"
 
 namespace {
@@ -212,6 +213,28 @@ TEST_F(Markers, AStarbaseShowsItsCrewAndItsProductionDaysRoundedUpOrNoneOnceRush
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(value_bar_of(bar)->value, 0);
     EXPECT_EQ(value_bar_of(bar)->max, 2);
+}
+
+// A design's current frame is a battle frame: the yard's box on the map shows its icon frame, as
+// the sector panel's box does, not the stand-in picture.
+TEST_F(Markers, AShipyardBuildingAShipShowsTheShipsPicture) {
+    Sector *home = sector_where([&](Sector *s) { return s->owner_id == game->ui_player->id; });
+    Site *yard = home ? sector_find_site_of_kind(home, SITE_SHIPYARD) : nullptr;
+    GameObject *design = player_get_design_at(game->ui_player, 0);
+    ASSERT_TRUE(yard && design);
+    factory_acquire_group(OBJECT_SHIP, design->subtype, FACTORY_GROUP_FRAMES);
+    ASSERT_EQ(factory_resolve_load_groups(), RES_OK);
+    const Sprite *icon = object_frame_sprite(design, object_get_icon(design));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(site_start_production(yard, 0, design->id), RES_OK);
+    enter_sector_view(home);
+    Control *marker = marker_of(0, yard->id);
+    ASSERT_NE(marker, nullptr);
+    bool shown = false;
+    for (Control *box : kids(marker))
+        for (Control *c : box->type == CONTROL_PANEL ? kids(box) : std::vector<Control *>{})
+            shown = shown || (image_of(c) && image_of(c)->sprite == icon);
+    EXPECT_TRUE(shown) << "the box shows the ship being built";
 }
 
 TEST_F(Markers, ABattleMarkerShowsAnOwnerIconPerFleetAndOnlyItsIconWithoutFleets) {
