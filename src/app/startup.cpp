@@ -18,6 +18,7 @@
 #include "game/game_loop.h"
 #include "game/prefs.h"
 #include "game/tech.h"
+#include "game/turn.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/geometry.h"
@@ -167,6 +168,13 @@ void install_worker_delay() {
     galaxy_set_thread_creator(create_delayed_worker);
 }
 
+// The roads' quiet Sol (ASTROVANE_TEST_SOL_YARD_SHUT=1): Sol's yard builds no ship, so that no new
+// ship joins a guard the road's fleet travels to. The model itself reads no environment.
+void install_sol_yard_switch() {
+    const char *text = std::getenv("ASTROVANE_TEST_SOL_YARD_SHUT");
+    if (text && std::strcmp(text, "1") == 0) (void)game_set_sol_yard_shut(true);
+}
+
 // A developer's fixed seed for the game thread's quick generator: ASTROVANE_RANDOM_SEED as a
 // decimal number replaces the time, so that a run's galaxy can be made again. False without one.
 bool random_seed_override(uint32_t *seed) {
@@ -276,6 +284,7 @@ int startup_log_level_override(int level) {
 bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_status) {
     app_install_hooks();
     install_worker_delay();
+    install_sol_yard_switch();
     uint32_t fixed_seed = 0;
     const bool seed_fixed = random_seed_override(&fixed_seed);
     random_seed(seed_fixed ? fixed_seed : uint32_t(std::time(nullptr)));
