@@ -35,9 +35,19 @@ struct Pool {
     std::vector<std::unique_ptr<WorkerThread>> threads;
 };
 
+Pool *g_pool = nullptr;
+
+// A child of fork has none of its parent's threads: it starts with an empty pool, the parent's
+// left as it was (its locks may be held by threads that are not there).
+void forget_threads_in_child() { g_pool = new Pool; }
+
 Pool &pool() {
-    static Pool *kept = new Pool;
-    return *kept;
+    static const bool once = [] {
+        g_pool = new Pool;
+        return ::pthread_atfork(nullptr, nullptr, forget_threads_in_child) == 0;
+    }();
+    (void)once;
+    return *g_pool;
 }
 
 std::atomic<WorkerStartHook *> g_start_hook{nullptr};

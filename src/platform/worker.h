@@ -17,7 +17,8 @@
 //  - Threads made here block SIGINT and SIGTERM: the quit signals reach the main thread.
 //  - Kept threads live to the end of the process, idle between jobs. Handles are used by the thread
 //    that started the job, once each: start, then join. A lasting thread that is never joined (the
-//    quit watcher) is left running when the process ends.
+//    quit watcher) is left running when the process ends. A child of fork starts with no kept
+//    thread (its parent's are not in it).
 //  - Results: the starts return null when no thread could be made (the caller runs the body itself
 //    or gives up).
 struct WorkerThread;
