@@ -135,11 +135,12 @@ void (*const SHUTDOWN_STEPS[])() = {
 [[noreturn]] void exit_failure() { std::exit(EXIT_STATUS_FAILURE); }
 
 // The end-to-end roads' slow workers (ASTROVANE_TEST_WORKER_DELAY_MS): each galaxy worker waits that
-// long before its work, so that a small new galaxy shows what a long day of thinking shows.
+// long before its work, so that a small new galaxy shows what a long day of thinking shows. The
+// start hook slows the galaxy screen's jobs alone; the loaders and every other thread start as ever.
 int32_t g_worker_delay_ms = 0;
 
 struct DelayedWork {
-    int (*body)(void *);
+    WorkerBody *body;
     void *arg;
 };
 
@@ -150,10 +151,11 @@ int delayed_work(void *work) {
     return w.body(w.arg);
 }
 
-WorkerThread *create_delayed_worker(int (*body)(void *), void *arg) {
+WorkerThread *start_delayed(WorkerBody *body, void *arg, WorkerStartFn *start) {
+    if (!galaxy_is_worker_body(body)) return start(body, arg);
     DelayedWork *work = new (std::nothrow) DelayedWork{body, arg};
     if (!work) return nullptr;
-    WorkerThread *thread = worker_start(delayed_work, work);
+    WorkerThread *thread = start(delayed_work, work);
     if (!thread) delete work;
     return thread;
 }
@@ -165,7 +167,7 @@ void install_worker_delay() {
     const long ms = std::strtol(text, &end, 10);
     if (*end != '\0' || ms <= 0 || ms > 60000) return;
     g_worker_delay_ms = int32_t(ms);
-    galaxy_set_thread_creator(create_delayed_worker);
+    worker_set_start_hook(start_delayed);
 }
 
 // The roads' quiet Sol (ASTROVANE_TEST_SOL_YARD_SHUT=1): Sol's yard builds no ship, so that no new
