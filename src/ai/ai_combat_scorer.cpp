@@ -19,6 +19,7 @@
 #include "ai/ai_combat.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/worker.h"
 #include "world/ship.h"
 
 namespace {
@@ -162,7 +163,8 @@ struct CombatScorer {
     // it claimed.
     alignas(64) uint32_t worker_search = 0;
     combat_scorer_detail::Best worker_best;
-    std::thread thread;
+    WorkerThread *thread = nullptr;
+    uint32_t      seed = 0;   // the worker's quick generator, drawn by the starting thread
 };
 
 namespace {
@@ -196,8 +198,9 @@ bool worker_wait(CombatScorer *s, uint32_t claimed) {
     }
 }
 
-void worker_main(CombatScorer *s, uint32_t seed) {
-    random_seed(seed);
+int worker_main(void *scorer) {
+    CombatScorer *s = static_cast<CombatScorer *>(scorer);
+    random_seed(s->seed);
     // The search's task, commander and ship are kept here: their words share a line with the
     // searching side's counts, which it writes at every option.
     uint32_t search = 0;
@@ -232,6 +235,7 @@ void worker_main(CombatScorer *s, uint32_t seed) {
         s->finished.fetch_add(n, std::memory_order_release);
     }
     if (search) ai_combat_score_search_end();
+    return 0;
 }
 
 // ---- The searching side ----
@@ -286,10 +290,9 @@ Result ai_combat_scorer_start() {
     if (g_scorer.load(std::memory_order_acquire)) return RES_OK;
     auto *s = new (std::nothrow) CombatScorer;
     if (!s) return RES_NO_MEMORY;
-    const uint32_t seed = random_worker_seed();
-    try {
-        s->thread = std::thread(worker_main, s, seed);
-    } catch (...) {
+    s->seed = random_worker_seed();
+    s->thread = worker_start(worker_main, s);
+    if (!s->thread) {
         log_write(LOG_GAME, LOG_ERROR, "Could not start the combat option scorer");
         delete s;
         return RES_FAILED;
@@ -314,7 +317,7 @@ void ai_combat_scorer_stop() {
     s->stopping.store(true, std::memory_order_seq_cst);
     s->wakes.fetch_add(1, std::memory_order_seq_cst);   // a sleeping worker wakes and stops
     s->wakes.notify_one();
-    s->thread.join();
+    (void)worker_join(s->thread);
     delete s;
 }
 

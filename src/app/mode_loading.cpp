@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "platform/worker.h"
 #include "systems/system.h"
 #include "ui/app_mode.h"
 #include "ui/control.h"
@@ -31,9 +32,7 @@ constexpr int32_t VOLUME_BY_LEVEL[6] = {0, 25, 51, 76, 102, 128};
 
 LoadingState g_state;
 
-SDL_Thread *sdl_create_thread(int (*body)(void *), void *arg) { return SDL_CreateThread(body, arg); }
-
-const LoadingSeams DEFAULT_SEAMS{sdl_create_thread, loading_run_steps};
+const LoadingSeams DEFAULT_SEAMS{loading_run_steps};
 LoadingSeams g_seams = DEFAULT_SEAMS;
 
 void load_cursor(LoadingState *state, const Game *game) {
@@ -198,7 +197,7 @@ void loading_mode_update(int32_t dt) {
     if (!(g_state.flags.load(std::memory_order_relaxed) & LOADING_STARTED)) {
         g_state.flags.fetch_or(LOADING_RUNNING | LOADING_STARTED, std::memory_order_relaxed);
         g_state.worker_seed = random_worker_seed();
-        g_state.thread = g_seams.create_thread(init_load_thread, nullptr);
+        g_state.thread = worker_start(init_load_thread, nullptr);
         if (!g_state.thread) {
             log_write(LOG_GAME, LOG_ERROR, "Failed to create init load thread, loading on the game thread");
             run_loader();   // the game thread keeps its own sequence
@@ -226,7 +225,7 @@ void loading_mode_draw(Graphics *graphics) {
 void loading_mode_leave() {
     if (g_state.thread) {
         g_state.flags.fetch_or(LOADING_STOP, std::memory_order_relaxed);   // a worker still loading ends at its next step
-        SDL_WaitThread(g_state.thread, nullptr);
+        (void)worker_join(g_state.thread);
         g_state.thread = nullptr;
     }
     // A worker that finished after the last update still leaves its results.

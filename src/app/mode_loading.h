@@ -30,6 +30,7 @@ struct ColourFade;
 struct Cursor;
 struct Game;
 struct Graphics;
+struct WorkerThread;
 
 constexpr uint32_t LOADING_RUNNING   = 0x1;   // the worker runs (it clears this last)
 constexpr uint32_t LOADING_FADE_OUT  = 0x2;   // the fade-out has started
@@ -43,7 +44,7 @@ constexpr const char *LOADING_TEXT = "Loading...";
 
 struct LoadingState {
     std::atomic<uint32_t> flags{0};
-    SDL_Thread *thread = nullptr;
+    WorkerThread *thread = nullptr;
     ColourFade *fade = nullptr;               // owned between enter and leave
     int32_t     text_width = 0;
     int32_t     font_height = -1;             // -1 when font 0 cannot be loaded
@@ -67,11 +68,10 @@ int32_t loading_volume_for_level(int32_t level, int32_t preference);
 // (clamped to 0..128; music at 0 fades the music out).
 void    loading_apply_volumes(Game *game);
 
-// Where the mode starts its worker and what the worker runs; tests put their own here. Null
-// restores SDL_CreateThread and the loading steps.
+// What the worker runs; tests put their own here (and hold or refuse its thread through
+// worker_set_start_hook: no thread, and the steps run inline). Null restores the loading steps.
 struct LoadingSeams {
-    SDL_Thread *(*create_thread)(int (*body)(void *), void *arg);   // null result: runs inline
-    void (*load_steps)(LoadingState *state);                         // steps 2 to 16
+    void (*load_steps)(LoadingState *state);   // steps 2 to 16
 };
 void loading_mode_set_seams(const LoadingSeams *seams);
 // The loading steps themselves (2 to 16), as the worker runs them.

@@ -18,6 +18,7 @@
 #include "game/game_loop.h"
 #include "game/prefs.h"
 #include "game/tech.h"
+#include "game/turn.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/geometry.h"
@@ -134,11 +135,12 @@ void (*const SHUTDOWN_STEPS[])() = {
 [[noreturn]] void exit_failure() { std::exit(EXIT_STATUS_FAILURE); }
 
 // The end-to-end roads' slow workers (ASTROVANE_TEST_WORKER_DELAY_MS): each galaxy worker waits that
-// long before its work, so that a small new galaxy shows what a long day of thinking shows.
+// long before its work, so that a small new galaxy shows what a long day of thinking shows. The
+// start hook slows the galaxy screen's jobs alone; the loaders and every other thread start as ever.
 int32_t g_worker_delay_ms = 0;
 
 struct DelayedWork {
-    int (*body)(void *);
+    WorkerBody *body;
     void *arg;
 };
 
@@ -149,10 +151,11 @@ int delayed_work(void *work) {
     return w.body(w.arg);
 }
 
-WorkerThread *create_delayed_worker(int (*body)(void *), void *arg) {
+WorkerThread *start_delayed(WorkerBody *body, void *arg, WorkerStartFn *start) {
+    if (!galaxy_is_worker_body(body)) return start(body, arg);
     DelayedWork *work = new (std::nothrow) DelayedWork{body, arg};
     if (!work) return nullptr;
-    WorkerThread *thread = worker_start(delayed_work, work);
+    WorkerThread *thread = start(delayed_work, work);
     if (!thread) delete work;
     return thread;
 }
@@ -164,7 +167,14 @@ void install_worker_delay() {
     const long ms = std::strtol(text, &end, 10);
     if (*end != '\0' || ms <= 0 || ms > 60000) return;
     g_worker_delay_ms = int32_t(ms);
-    galaxy_set_thread_creator(create_delayed_worker);
+    worker_set_start_hook(start_delayed);
+}
+
+// The roads' quiet Sol (ASTROVANE_TEST_SOL_YARD_SHUT=1): Sol's yard builds no ship, so that no new
+// ship joins a guard the road's fleet travels to. The model itself reads no environment.
+void install_sol_yard_switch() {
+    const char *text = std::getenv("ASTROVANE_TEST_SOL_YARD_SHUT");
+    if (text && std::strcmp(text, "1") == 0) (void)game_set_sol_yard_shut(true);
 }
 
 // A developer's fixed seed for the game thread's quick generator: ASTROVANE_RANDOM_SEED as a
@@ -276,6 +286,7 @@ int startup_log_level_override(int level) {
 bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_status) {
     app_install_hooks();
     install_worker_delay();
+    install_sol_yard_switch();
     uint32_t fixed_seed = 0;
     const bool seed_fixed = random_seed_override(&fixed_seed);
     random_seed(seed_fixed ? fixed_seed : uint32_t(std::time(nullptr)));

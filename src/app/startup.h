@@ -14,9 +14,11 @@
 //    and main_shutdown writes the file first (frame_stats.h).
 //  - SIGINT and SIGTERM set the game loop's atomic quit flag: the loop ends after its frame and the
 //    ordered shut-down runs. The main thread marks each step of its start-up and shut-down for the
-//    quit watcher (platform/quit_signal.h), which ends the process a second after a signal when no
-//    step came, whatever the main thread is busy with (ASTROVANE_QUIT_GRACE_MS in the environment
-//    sets another grace, for the tests of the ordered shut-down on a loaded machine). SIGXFSZ is ignored: a save past the
+//    quit watcher (platform/quit_signal.h), as does a job the shut-down waits for (a new galaxy being
+//    made); the watcher ends the process a second after the last mark when no other came, whatever
+//    the main thread is busy with, but never while a file is being written (ASTROVANE_QUIT_GRACE_MS
+//    in the environment sets another grace, for the tests of the ordered shut-down on a loaded
+//    machine). SIGXFSZ is ignored: a save past the
 //    file-size limit fails and says so instead of ending the game.
 //  - Main thread only.
 #include <cstdint>

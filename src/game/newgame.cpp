@@ -14,7 +14,9 @@
 #include "platform/calendar.h"
 #include "platform/list.h"
 #include "platform/log.h"
+#include "platform/quit_signal.h"
 #include "platform/random.h"
+#include "platform/worker.h"
 #include "systems/system.h"
 #include "world/factory.h"
 #include "world/object.h"
@@ -584,6 +586,7 @@ Result generate(Game *game) {
     // those cost only the sectors and have a cap of their own, far above what any setting needs.
     int32_t homeless = 0, rejected = 0;
     for (RoundEnd end = generate_round(g); end != RoundEnd::MADE; end = generate_round(g)) {
+        quit_watch_step();   // a shut-down waiting for this galaxy sees it come on
         (end == RoundEnd::NO_HOMES ? homeless : rejected) += 1;
         if (homeless >= NEWGAME_MAX_HOME_DRAWS || rejected >= NEWGAME_MAX_ROUNDS) {
             log_write(LOG_GAME, LOG_ERROR,
@@ -595,7 +598,9 @@ Result generate(Game *game) {
     }
     log_write(LOG_GAME, LOG_DEBUG, "Galaxy of %i sectors made in %i rounds, %i without homes",
               int(g.sectors.size()), homeless + rejected + 1, homeless);
+    quit_watch_step();
     settle_populations(g);
+    quit_watch_step();
 
     if (game->setup.starting_tech >= 1) equip_players(g);
     for (size_t p = 0; p < g.players.size(); ++p) {
@@ -623,6 +628,14 @@ Result check_slots(Game *game) {
     return RES_OK;
 }
 
+int generate_job(void *new_game) {
+    NewGameJob *job = static_cast<NewGameJob *>(new_game);
+    random_seed(job->seed);
+    job->result = generate(job->game);
+    job->done.fetch_or(1, std::memory_order_release);
+    return 0;
+}
+
 }  // namespace
 
 Result game_new_start(Game *game, NewGameJob *job) {
@@ -633,14 +646,9 @@ Result game_new_start(Game *game, NewGameJob *job) {
         job->done.store(1, std::memory_order_release);
         return job->result;
     }
-    const uint32_t seed = random_worker_seed();
-    try {
-        job->thread = std::thread([job, seed] {
-            random_seed(seed);
-            job->result = generate(job->game);
-            job->done.fetch_or(1, std::memory_order_release);
-        });
-    } catch (...) {
+    job->seed = random_worker_seed();
+    job->thread = worker_start(generate_job, job);
+    if (!job->thread) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to create galaxy load thread");
         job->result = RES_FAILED;
         job->done.store(1, std::memory_order_release);
@@ -652,7 +660,8 @@ Result game_new_start(Game *game, NewGameJob *job) {
 bool game_new_finished(const NewGameJob *job) { return job->done.load(std::memory_order_acquire) != 0; }
 
 Result game_new_join(NewGameJob *job) {
-    if (job->thread.joinable()) job->thread.join();
+    (void)worker_join(job->thread);
+    job->thread = nullptr;
     return job->result;
 }
 

@@ -17,6 +17,8 @@
 //    deck (every entry was available before it) the deck's cycle count grows. From the second
 //    cycle on, ship names get a letter (" A", " B", ... by cycle) and pilot names an initial
 //    ("V. Name"), so repeated names stay apart.
+//  - The worker marks each round to the quit watcher (platform/quit_signal.h): a shut-down that
+//    waits for the galaxy is seen to go on, however long a busy machine takes to make it.
 //  - Game thread, or the worker that owns the model while it runs.
 #include <atomic>
 #include <cstdint>
@@ -25,6 +27,7 @@
 #include "platform/result.h"
 
 struct Game;
+struct WorkerThread;
 
 constexpr int32_t NEWGAME_MAX_ROUNDS      = 500;      // populated rounds rejected by a later check
 constexpr int32_t NEWGAME_MAX_HOME_DRAWS  = 200000;   // rounds that found no homes (a few seconds)
@@ -39,7 +42,8 @@ constexpr int32_t NEWGAME_HOME_SOL_GAP    = 200;   // between a home sector and 
 // A generation running on its worker. Poll game_new_finished each frame; join once it is.
 struct NewGameJob {
     Game                 *game = nullptr;
-    std::thread           thread;
+    WorkerThread         *thread = nullptr;   // a kept worker (platform/worker.h), until joined
+    uint32_t              seed = 0;           // the worker's quick generator, drawn by the starter
     std::atomic<uint32_t> done{0};   // set last by the worker (release)
     Result                result = RES_OK;
 };

@@ -25,14 +25,7 @@
 
 namespace {
 
-// The roads' quiet Sol: with ASTROVANE_TEST_SOL_YARD_SHUT set to "1", Sol's yard builds no ship,
-// whatever its budget (its budget still grows, its officers train and its technologies come).
-bool sol_yard_shut_from_environment() {
-    const char *text = std::getenv("ASTROVANE_TEST_SOL_YARD_SHUT");
-    return text && std::strcmp(text, "1") == 0;
-}
-
-const bool g_sol_yard_shut = sol_yard_shut_from_environment();
+bool g_sol_yard_shut = false;   // the roads' quiet Sol (game_set_sol_yard_shut)
 
 constexpr int GENERATOR_SOL = 6;   // the seventh generator
 
@@ -215,6 +208,12 @@ void game_check_victory(Game *game) {
         game->win_kind = WIN_SOL_HOLDER;
         if (game_find_player(game, sol->owner_id)) game->winner_id = sol->owner_id;
     }
+}
+
+bool game_set_sol_yard_shut(bool shut) {
+    const bool was = g_sol_yard_shut;
+    g_sol_yard_shut = shut;
+    return was;
 }
 
 void game_end_turn(Game *game) {

@@ -24,6 +24,10 @@ constexpr int32_t TURN_SOL_OFFICER_CAP  = 9;     // from this many officers Sol 
 constexpr int32_t TURN_SOL_BIG_FLEET    = 8;     // from this many ships a design costs ten times, else three
 
 void game_end_turn(Game *game);
+// The roads' quiet Sol: while shut, Sol's yard builds no ship, whatever its budget (its budget still
+// grows, its officers train and its technologies come). Set by the start-up from the roads' switch
+// (ASTROVANE_TEST_SOL_YARD_SHUT). Returns the state it replaces.
+bool game_set_sol_yard_shut(bool shut);
 // The victory check alone: sets the winner id and win kind when a player has won.
 void game_check_victory(Game *game);
 // The two-thirds rule: sectors needed out of `conquerable`, rounded up.

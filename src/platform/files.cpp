@@ -16,6 +16,7 @@
 #include "platform/buffer.h"
 #include "platform/calendar.h"
 #include "platform/log.h"
+#include "platform/quit_signal.h"
 #include "platform/store.h"
 
 namespace {
@@ -98,6 +99,7 @@ Result write_file(const char *path, const Buffer *buffer) {
 }
 
 Result write_file_bytes(const char *path, const void *data, size_t size) {
+    const QuitWatchWriting writing;   // a quit signal waits for the write to end
     const std::string target = path;
     const std::string temp = target + FILE_TEMP_SUFFIX;
     // A FIFO, device or socket under the name is not ours to replace (a folder fails the rename).

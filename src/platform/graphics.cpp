@@ -12,6 +12,7 @@
 #include "platform/random.h"
 #include "platform/sprite.h"
 #include "platform/sprite_internal.h"
+#include "platform/worker.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void gfx_free(Graphics *g) {
     if (!g) return;
     if (g->thread) {
         g->run_flags.fetch_or(GFX_RUN_QUIT);   // a thread never asked to stop would never be joined
-        SDL_WaitThread(g->thread, nullptr);
+        (void)worker_join(g->thread);
         g->thread = nullptr;
     }
     if (g_screen.surface == g->screen && g->screen) gfx_screen_attach(nullptr);
@@ -198,9 +199,9 @@ Result gfx_init_video(Graphics *g) {
 Result gfx_start_thread(Graphics *g) {
     if ((g->run_flags.load() & GFX_RUN_RUNNING) || g->thread) return RES_ALREADY_RUNNING;
     g->thread_seed = random_worker_seed();
-    g->thread = SDL_CreateThread(gfx_thread_main, g);
+    g->thread = worker_start_lasting(gfx_thread_main, g);
     if (!g->thread) {
-        log_write(LOG_GRAPHICS, LOG_WARN, "Cannot create the graphics thread: %s", SDL_GetError());   // start-up reports it
+        log_write(LOG_GRAPHICS, LOG_WARN, "Cannot create the graphics thread");   // start-up reports it
         return RES_FAILED;
     }
     return RES_OK;

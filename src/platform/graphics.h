@@ -36,6 +36,8 @@
 #include "platform/buffer.h"
 #include "platform/result.h"
 
+struct WorkerThread;
+
 struct Sprite;
 
 using DrawCommandFn = uint32_t(const uint8_t *payload);
@@ -59,7 +61,7 @@ struct Graphics {
     uint32_t              flags = 0;
     std::atomic<uint32_t> run_flags{0};
     int32_t               width = 0, height = 0;
-    SDL_Thread           *thread = nullptr;
+    WorkerThread         *thread = nullptr;   // the lasting graphics thread (worker.h)
     uint32_t              thread_seed = 0;     // the graphics thread's quick generator, drawn by its starter
     SDL_Surface          *screen = nullptr;    // owned by SDL
     Buffer                frame;               // the frame being executed

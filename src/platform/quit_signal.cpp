@@ -13,13 +13,19 @@
 #include <ctime>
 #include <string>
 
+#include "platform/worker.h"
+
 namespace {
 
 void (*g_request)() = nullptr;
 uint32_t g_grace_ms = 1000;
 sem_t g_wake;                          // posted once, by the first signal
 std::atomic<int> g_signal{0};          // the first signal's number
-std::atomic<int64_t> g_last_step_ms{0};   // the monotonic clock at the main thread's last step
+std::atomic<int64_t> g_last_step_ms{0};   // the monotonic clock at the last mark
+// Files being written; WRITING_CLOSED once the watcher has decided to end the process.
+std::atomic<int> g_writing{0};
+constexpr int WRITING_CLOSED = -1;
+constexpr int64_t WRITE_POLL_MS = 10;   // how often the watcher looks again while a file is written
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler stores into it");
 
 void on_quit_signal(int signal) {
@@ -58,16 +64,21 @@ void sleep_ms(int64_t ms) {
     ::_exit(128 + signal);   // should the signal not end it
 }
 
-// Ends the process once the main thread has gone a whole grace without a step, counted from the
-// later of the signal and its last step.
-void *watch(void *) {
-    while (::sem_wait(&g_wake) != 0) {
-    }
+// Ends the process once the program has gone a whole grace without a mark, counted from the later
+// of the signal and its last mark, and no file is being written.
+int watch(void *) {
+    while (::sem_wait(&g_wake) != 0)
+        if (errno != EINTR) return 0;   // no signal can wake it: the ordered shut-down alone remains
     const int64_t woken = now_ms();
     for (;;) {
         const int64_t left = std::max(woken, g_last_step_ms.load(std::memory_order_relaxed)) + g_grace_ms - now_ms();
-        if (left <= 0) end_by(g_signal.load());
-        sleep_ms(left);
+        if (left > 0) {
+            sleep_ms(left);
+            continue;
+        }
+        int idle = 0;
+        if (g_writing.compare_exchange_strong(idle, WRITING_CLOSED)) end_by(g_signal.load());
+        sleep_ms(WRITE_POLL_MS);
     }
 }
 
@@ -79,11 +90,9 @@ void quit_signals_install(void (*request)(), uint32_t grace_ms) {
     installed = true;
     g_request = request;
     g_grace_ms = grace_ms > 0 ? grace_ms : 1;
-    (void)sem_init(&g_wake, 0, 0);
-    // Left running: the process ends with it asleep, or it ends the process. Without it (no thread
-    // to be had) a signal still asks for the ordered shut-down.
-    pthread_t watcher;
-    if (::pthread_create(&watcher, nullptr, watch, nullptr) == 0) ::pthread_detach(watcher);
+    // Never joined: the process ends with it asleep, or it ends the process. Without it (no thread
+    // or semaphore to be had) a signal still asks for the ordered shut-down.
+    if (::sem_init(&g_wake, 0, 0) == 0) (void)worker_start_lasting(watch, nullptr);
     struct sigaction action {};
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
@@ -92,3 +101,19 @@ void quit_signals_install(void (*request)(), uint32_t grace_ms) {
 }
 
 void quit_watch_step() { g_last_step_ms.store(now_ms(), std::memory_order_relaxed); }
+
+QuitWatchWriting::QuitWatchWriting() {
+    int writing = g_writing.load();
+    do {
+        // The watcher is ending the process: no write begins that it would cut short.
+        while (writing == WRITING_CLOSED) {
+            sleep_ms(WRITE_POLL_MS);
+            writing = g_writing.load();
+        }
+    } while (!g_writing.compare_exchange_weak(writing, writing + 1));
+}
+
+QuitWatchWriting::~QuitWatchWriting() {
+    quit_watch_step();   // the write's end is a mark: the next grace counts from it
+    g_writing.fetch_sub(1);
+}

@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "platform/worker.h"
 
 namespace {
 
@@ -304,8 +305,9 @@ int sound_pass(SoundManager *m, int dt) {
     return wait;
 }
 
-void sound_thread(SoundManager *m, uint32_t seed) {
-    random_seed(seed);
+int sound_thread(void *manager) {
+    SoundManager *m = static_cast<SoundManager *>(manager);
+    random_seed(m->thread_seed);
     log_write(LOG_SOUND, LOG_NOTICE, "Begin sound manager thread");
     std::unique_lock<std::mutex> lock(m->mutex);
     auto last = std::chrono::steady_clock::now();
@@ -320,6 +322,7 @@ void sound_thread(SoundManager *m, uint32_t seed) {
     }
     lock.unlock();
     log_write(LOG_SOUND, LOG_NOTICE, "End sound manager thread");
+    return 0;
 }
 
 inline int16_t clamp16(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
@@ -416,9 +419,9 @@ Result sound_start() {
     }
     SDL_PauseAudio(0);
     m->flags.fetch_or(SOUND_RUNNING);
-    try {
-        m->thread = std::thread(sound_thread, m, random_worker_seed());
-    } catch (const std::system_error &) {
+    m->thread_seed = random_worker_seed();
+    m->thread = worker_start_lasting(sound_thread, m);
+    if (!m->thread) {
         m->flags.fetch_and(~SOUND_RUNNING);
         std::lock_guard<std::mutex> lock(m->mutex);
         m->flags.fetch_and(~SOUND_DEVICE_OPEN);
@@ -440,7 +443,8 @@ Result sound_stop() {
         m->wake.notify_all();
     }
     // The thread ends before the device closes: it locks the device's callback out while it works.
-    if (m->thread.joinable()) m->thread.join();
+    (void)worker_join(m->thread);
+    m->thread = nullptr;
     std::lock_guard<std::mutex> lock(m->mutex);   // no request holds the device's lock now
     m->flags.fetch_and(~SOUND_DEVICE_OPEN);
     SDL_PauseAudio(1);
@@ -452,7 +456,8 @@ void sound_shutdown() {
     SoundManager *m = g_sound_manager;
     if (!m) return;
     (void)sound_stop();   // always RES_OK
-    if (m->thread.joinable()) m->thread.join();
+    (void)worker_join(m->thread);
+    m->thread = nullptr;
     for (SoundChannel &c : m->channels) {
         c.chunks.clear();
         if (c.sound) sound_release(c.sound);

@@ -32,6 +32,7 @@
 #include "platform/result.h"
 
 struct OggVorbis_File;
+struct WorkerThread;
 
 constexpr int SOUND_COUNT               = 38;
 constexpr int SOUND_CHANNEL_COUNT       = 16;
@@ -130,7 +131,8 @@ struct SoundChannel {
 
 struct SoundManager {
     std::atomic<uint32_t> flags{0};
-    std::thread  thread;
+    WorkerThread *thread = nullptr;                // the lasting manager thread (worker.h), while it runs
+    uint32_t     thread_seed = 0;                  // its quick generator's seed, drawn by its starter
     std::mutex   mutex;                            // channels (but what the callback reads), sound slots
     std::condition_variable wake;
     Sound       *sounds[SOUND_COUNT] = {};

@@ -1,7 +1,11 @@
-// Workers: kept threads that run one job at a time.
+// Workers: kept threads that run one job at a time, lasting threads that run one body each.
 #include "platform/worker.h"
 
+#include <pthread.h>
+
+#include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -18,7 +22,8 @@ struct WorkerThread {
     bool                    has_job = false;
     bool                    finished = false;
     int                     result = 0;
-    bool                    in_use = false;   // between start and join; under the pool's lock
+    bool                    in_use = false;    // between start and join; under the pool's lock
+    bool                    lasting = false;   // not kept: its thread ends with its body
     std::thread             thread;
 };
 
@@ -30,10 +35,22 @@ struct Pool {
     std::vector<std::unique_ptr<WorkerThread>> threads;
 };
 
+Pool *g_pool = nullptr;
+
+// A child of fork has none of its parent's threads: it starts with an empty pool, the parent's
+// left as it was (its locks may be held by threads that are not there).
+void forget_threads_in_child() { g_pool = new Pool; }
+
 Pool &pool() {
-    static Pool *kept = new Pool;
-    return *kept;
+    static const bool once = [] {
+        g_pool = new Pool;
+        return ::pthread_atfork(nullptr, nullptr, forget_threads_in_child) == 0;
+    }();
+    (void)once;
+    return *g_pool;
 }
+
+std::atomic<WorkerStartHook *> g_start_hook{nullptr};
 
 void run_jobs(WorkerThread *w) {
     std::unique_lock<std::mutex> lock(w->mutex);
@@ -48,7 +65,26 @@ void run_jobs(WorkerThread *w) {
         w->result = result;
         w->finished = true;
         w->returned.notify_all();
+        if (w->lasting) return;
     }
+}
+
+// Makes w's thread with the quit signals blocked, so that it inherits the mask; false when the
+// system gives no thread.
+bool make_thread(WorkerThread *w) {
+    sigset_t quit, before;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGINT);
+    sigaddset(&quit, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &quit, &before);
+    bool made = true;
+    try {
+        w->thread = std::thread(run_jobs, w);
+    } catch (const std::system_error &) {
+        made = false;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return made;
 }
 
 // An idle kept thread, marked in use, or a new one; null when none can be made.
@@ -60,31 +96,57 @@ WorkerThread *take_thread() {
             w->in_use = true;
             return w.get();
         }
-    std::unique_ptr<WorkerThread> w(new (std::nothrow) WorkerThread);
-    if (!w) return nullptr;
+    // Room first: once a thread runs, a failed growth could neither keep nor drop it.
     try {
-        w->thread = std::thread(run_jobs, w.get());
-    } catch (const std::system_error &) {
+        p.threads.reserve(p.threads.size() + 1);
+    } catch (const std::bad_alloc &) {
         return nullptr;
     }
+    std::unique_ptr<WorkerThread> w(new (std::nothrow) WorkerThread);
+    if (!w || !make_thread(w.get())) return nullptr;
     w->in_use = true;
     p.threads.push_back(std::move(w));
     return p.threads.back().get();
 }
 
-}  // namespace
-
-WorkerThread *worker_start(WorkerBody *body, void *arg) {
-    if (!body) return nullptr;
-    WorkerThread *w = take_thread();
-    if (!w) return nullptr;
+void hand_over(WorkerThread *w, WorkerBody *body, void *arg) {
     std::lock_guard<std::mutex> lock(w->mutex);
     w->body = body;
     w->arg = arg;
     w->finished = false;
     w->has_job = true;
     w->wake.notify_one();
+}
+
+WorkerThread *start_kept(WorkerBody *body, void *arg) {
+    if (!body) return nullptr;
+    WorkerThread *w = take_thread();
+    if (w) hand_over(w, body, arg);
     return w;
+}
+
+WorkerThread *start_lasting(WorkerBody *body, void *arg) {
+    if (!body) return nullptr;
+    std::unique_ptr<WorkerThread> w(new (std::nothrow) WorkerThread);
+    if (!w) return nullptr;
+    w->lasting = true;
+    hand_over(w.get(), body, arg);   // waiting for the thread when it begins
+    if (!make_thread(w.get())) return nullptr;
+    return w.release();
+}
+
+WorkerThread *start_through_hook(WorkerStartFn *start, WorkerBody *body, void *arg) {
+    if (!body) return nullptr;
+    WorkerStartHook *hook = g_start_hook.load(std::memory_order_acquire);
+    return hook ? hook(body, arg, start) : start(body, arg);
+}
+
+}  // namespace
+
+WorkerThread *worker_start(WorkerBody *body, void *arg) { return start_through_hook(start_kept, body, arg); }
+
+WorkerThread *worker_start_lasting(WorkerBody *body, void *arg) {
+    return start_through_hook(start_lasting, body, arg);
 }
 
 int worker_join(WorkerThread *w) {
@@ -94,6 +156,11 @@ int worker_join(WorkerThread *w) {
         std::unique_lock<std::mutex> lock(w->mutex);
         w->returned.wait(lock, [w] { return w->finished; });
         result = w->result;
+    }
+    if (w->lasting) {
+        w->thread.join();
+        delete w;
+        return result;
     }
     Pool &p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
@@ -106,3 +173,5 @@ int worker_kept_threads() {
     std::lock_guard<std::mutex> lock(p.mutex);
     return int(p.threads.size());
 }
+
+void worker_set_start_hook(WorkerStartHook *hook) { g_start_hook.store(hook, std::memory_order_release); }

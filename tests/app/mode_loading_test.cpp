@@ -20,6 +20,7 @@
 #include "platform/geometry.h"
 #include "platform/list.h"
 #include "platform/random.h"
+#include "platform/worker.h"
 #include "support/state_guards.h"
 #include "support/wait_for.h"
 #include "ui/app_mode.h"
@@ -43,12 +44,12 @@ void held_steps(LoadingState *state) {
     state->loaded_cursor = g_cursor;
 }
 
-SDL_Thread *counted_thread(int (*body)(void *), void *arg) {
+WorkerThread *counted_thread(WorkerBody *body, void *arg, WorkerStartFn *start) {
     g_threads_made.fetch_add(1);
-    return SDL_CreateThread(body, arg);
+    return start(body, arg);
 }
 
-SDL_Thread *no_thread(int (*)(void *), void *) {
+WorkerThread *no_thread(WorkerBody *, void *, WorkerStartFn *) {
     g_threads_made.fetch_add(1);
     return nullptr;
 }
@@ -93,12 +94,14 @@ protected:
         g_release = true;
         loading_mode_leave();
         loading_mode_set_seams(nullptr);
+        worker_set_start_hook(nullptr);
         app_mode_reset();
         EffectTest::TearDown();
     }
-    void use(SDL_Thread *(*create)(int (*)(void *), void *)) {
-        const LoadingSeams seams{create, held_steps};
+    void use(WorkerStartHook *create) {
+        const LoadingSeams seams{held_steps};
         loading_mode_set_seams(&seams);
+        worker_set_start_hook(create);
         loading_mode_enter();
     }
     void draw_alone_mode() {
@@ -192,8 +195,9 @@ TEST_F(LoadingMode, WithoutAWorkerTheStepsRunOnTheGameThreadInTheFirstUpdate) {
 TEST_F(LoadingMode, TheWorkerIsSeededFromADrawOfTheGameThread) {
     const auto worker_draws_after_seed = [&](uint32_t seed) {
         loading_mode_leave();
-        const LoadingSeams seams{counted_thread, drawing_steps};
+        const LoadingSeams seams{drawing_steps};
         loading_mode_set_seams(&seams);
+        worker_set_start_hook(counted_thread);
         loading_mode_enter();
         random_seed(seed);
         loading_mode_update(20);
@@ -316,8 +320,9 @@ TEST_F(LoadingMode, AQuitSignalStopsTheRealStepsBeforeTheirNextStep) {
 TEST_F(LoadingMode, LeavingTheModeStopsAWorkerStillLoading) {
     own_save_folder();
     ASSERT_TRUE(open_generated_store());
-    const LoadingSeams seams{counted_thread, real_steps_after_leave};
+    const LoadingSeams seams{real_steps_after_leave};
     loading_mode_set_seams(&seams);
+    worker_set_start_hook(counted_thread);
     list_clear(game->player_records);
     const int help_topic = game->help_topic;
     game->help_topic = 7;

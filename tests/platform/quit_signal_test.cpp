@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/quit_signal.h"
+#include "platform/worker.h"
 
 namespace {
 
@@ -104,6 +105,54 @@ TEST(QuitWatch, StepsAfterTheSignalAndNoSignalAtAllLeaveTheEndToTheProgram) {
     ASSERT_TRUE(quiet.ended);
     EXPECT_EQ(quiet.signal, 0);
     EXPECT_EQ(quiet.status, 5);
+}
+
+// A job the shut-down waits for (a new galaxy being made) marks each round it makes: the main
+// thread joins it past many graces. A file being written holds the end past a grace without marks,
+// and its end counts as one. Both shut-downs end in order, with the program's own status.
+int marking_job(void *) {
+    for (int round = 0; round < 8; ++round) {   // 400 ms in all, four graces
+        quit_test_sleep_ms(50);
+        quit_watch_step();
+    }
+    return 11;
+}
+
+TEST(QuitWatch, AJobThatMarksItsRoundsAndAFileBeingWrittenAreWaitedFor) {
+    const QuitChildEnd joined = run_quit_child([] {
+        quit_signals_install(quit_test_request, 100);
+        WorkerThread *job = worker_start(marking_job, nullptr);
+        if (!job) return 9;
+        ::kill(::getpid(), SIGINT);
+        return worker_join(job) == 11 && g_quit_requested ? 3 : 4;
+    });
+    ASSERT_TRUE(joined.ended) << "the hang guard ended it";
+    EXPECT_EQ(joined.signal, 0) << joined.err;
+    EXPECT_EQ(joined.status, 3) << "9: no worker; 4: the job or the request went wrong";
+
+    const QuitChildEnd written = run_quit_child([] {
+        quit_signals_install(quit_test_request, 100);
+        ::kill(::getpid(), SIGTERM);
+        {
+            const QuitWatchWriting writing;
+            quit_test_sleep_ms(400);   // a slow disk: four graces without a mark
+        }
+        quit_test_sleep_ms(30);   // the write's end was a mark: a new grace runs
+        return 5;
+    });
+    ASSERT_TRUE(written.ended);
+    EXPECT_EQ(written.signal, 0) << written.err;
+    EXPECT_EQ(written.status, 5);
+
+    // A job that stalls is not waited for: its join is ended by the signal as before.
+    const QuitChildEnd stalled = run_quit_child([] {
+        quit_signals_install(quit_test_request, 100);
+        WorkerThread *job = worker_start([](void *) { quit_test_sleep_ms(5000); return 0; }, nullptr);
+        ::kill(::getpid(), SIGINT);
+        return worker_join(job);
+    });
+    ASSERT_TRUE(stalled.ended);
+    EXPECT_EQ(stalled.signal, SIGINT) << "status " << stalled.status;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(SoundDevice, StartOpensTheDeviceAndTheThreadPlaysASoundToItsEnd) {
         << "flags " << c->flags.load() << ", references " << sound_test_refcount(blip);
     EXPECT_EQ(sound_stop(), RES_OK);
     EXPECT_EQ(manager->flags.load() & SOUND_RUNNING, 0u);
-    EXPECT_FALSE(manager->thread.joinable());
+    EXPECT_EQ(manager->thread, nullptr);
 }
 
 TEST_F(SoundDevice, ShutdownWhilePlayingFreesEverything) {
@@ -93,7 +93,7 @@ TEST_F(SoundWithoutDevice, StartIsRefusedAndRequestsFillTheChannels) {
     EXPECT_EQ(sound_start(), RES_PLATFORM_REFUSED);
     SoundManager *m = sound_get();
     EXPECT_EQ(m->flags.load() & SOUND_RUNNING, 0u);
-    EXPECT_FALSE(m->thread.joinable());
+    EXPECT_EQ(m->thread, nullptr);
     Sound *blip = sound_test_install(4, sound_test_tone(0.1, 880));
     for (int i = 0; i < SOUND_CHANNEL_COUNT + 3; ++i) sound_play(4);
     for (const SoundChannel &c : m->channels) EXPECT_EQ(c.flags.load(), SOUND_CHANNEL_IN_USE);

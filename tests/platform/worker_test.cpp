@@ -76,4 +76,33 @@ TEST(KeptWorkers, TheJoinerSeesWhatTheBodyWroteAndANullHandleJoinsAtOnce) {
     EXPECT_EQ(worker_start(nullptr, nullptr), nullptr) << "no body, no job";
 }
 
+// A lasting thread has a thread of its own, never a kept one; the one start hook sees both kinds
+// of start and may hold a body in its own or refuse the start.
+int g_hooked = 0;
+int twice(void *out) { return 2 * count_job(out); }
+WorkerThread *doubling_hook(WorkerBody *, void *arg, WorkerStartFn *start) {
+    ++g_hooked;
+    return start(twice, arg);
+}
+
+TEST(KeptWorkers, ALastingThreadIsNoKeptOneAndTheHookSeesEveryStart) {
+    int jobs = 0;
+    const int kept = worker_kept_threads();
+    WorkerThread *lasting = worker_start_lasting(count_job, &jobs);
+    ASSERT_NE(lasting, nullptr);
+    EXPECT_EQ(worker_join(lasting), 7);
+    EXPECT_EQ(jobs, 1) << "a thread of its own: the first body it ran";
+    EXPECT_EQ(worker_kept_threads(), kept);
+
+    g_hooked = 0;
+    worker_set_start_hook(doubling_hook);
+    EXPECT_EQ(worker_join(worker_start(count_job, &jobs)), 14) << "the hook's body ran";
+    EXPECT_EQ(worker_join(worker_start_lasting(count_job, &jobs)), 14);
+    worker_set_start_hook([](WorkerBody *, void *, WorkerStartFn *) -> WorkerThread * { return nullptr; });
+    EXPECT_EQ(worker_start(count_job, &jobs), nullptr) << "refused";
+    worker_set_start_hook(nullptr);
+    EXPECT_EQ(g_hooked, 2);
+    EXPECT_EQ(worker_join(worker_start(count_job, &jobs)), 7) << "no hook once removed";
+}
+
 }  // namespace

@@ -208,10 +208,6 @@ void combat_leave();
 // ---- combat_turn.cpp ----
 void combat_update(int32_t dt);
 int  combat_ai_command_thread(void *unused);
-// Where the screen starts its AI worker; tests put a creator that fails or holds the plan here.
-// Null restores the kept workers' (platform/worker.h), whose start never waits for a thread.
-using CombatThreadCreator = WorkerThread *(int (*)(void *), void *);
-void combat_set_thread_creator(CombatThreadCreator *creator);
 void combat_join_ai_thread();                // waits when a worker exists, forgets it
 void combat_flags_change(uint32_t clear, uint32_t set);   // one atomic store
 bool combat_battle_finished();               // the current encounter carries its finished bit

@@ -53,8 +53,6 @@ constexpr int KEY_LEFT = 276;
 
 constexpr int32_t MOVE_COST_DX = 5, MOVE_COST_DY = -10;   // the cost's place beside the pointer
 
-CombatThreadCreator *g_create_thread = worker_start;
-
 uint32_t flags() { return combat_screen()->flags.load(std::memory_order_acquire); }
 bool has(uint32_t bits) { return (flags() & bits) != 0; }
 
@@ -100,7 +98,7 @@ void start_pending_ai() {
     if (!g_ai_start_pending) return;
     g_ai_start_pending = false;
     CombatScreen *s = combat_screen();
-    s->ai_thread = g_create_thread(combat_ai_command_thread, nullptr);
+    s->ai_thread = worker_start(combat_ai_command_thread, nullptr);
     if (!s->ai_thread) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to create AI thread");
         // The plan draws from its own seed here as on a worker; the game thread's draws go on after.
@@ -423,10 +421,6 @@ CombatScreen *combat_screen() {
 ObjectMap *combat_map() {
     Game *game = game_get();
     return game ? game->combat_map : nullptr;
-}
-
-void combat_set_thread_creator(CombatThreadCreator *creator) {
-    g_create_thread = creator ? creator : worker_start;
 }
 
 void combat_join_ai_thread() {

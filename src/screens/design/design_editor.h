@@ -25,7 +25,7 @@ struct Control;
 struct Crit;
 struct GameObject;
 struct Player;
-struct SDL_Thread;
+struct WorkerThread;
 struct Ship;
 struct Sprite;
 struct System;
@@ -101,7 +101,7 @@ struct DesignEditorState : PanelCommandSlots {
     std::string name;
     int32_t     mount_x = 0, mount_y = 0, mount_right = 0;
     int32_t     chooser_x = -1, chooser_y = -1;   // where the hull chooser stood before the editor moved it
-    SDL_Thread *load_thread = nullptr;
+    WorkerThread *load_thread = nullptr;
     Control    *panel = nullptr;
     Control    *frame = nullptr;             // the picture frame while a load runs (one reference)
     int32_t     load_hull = -1;              // the hull type the running load is for
@@ -138,9 +138,6 @@ void design_on_hull_selected(Control *card);
 // picture (unless the editor has opened meanwhile). Run every frame by the panel's update.
 void design_hull_load_poll(Control *panel);
 int  design_hull_load_thread(void *state);
-// Where the chooser creates its load worker; tests put a creator that fails here. Null restores SDL's.
-using DesignThreadCreator = SDL_Thread *(int (*)(void *), void *);
-void design_set_thread_creator(DesignThreadCreator *creator);
 void design_editor_state_free(void *state);
 
 // ---- The design editor ----

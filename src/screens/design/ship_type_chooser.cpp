@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/sound.h"
 #include "platform/str.h"
+#include "platform/worker.h"
 #include "screens/design/design_local.h"
 #include "systems/system.h"
 #include "ui/game_controls.h"
@@ -36,12 +37,9 @@ constexpr int LOAD_POLL_MS = 15;
 constexpr int KEY_CONFIGURE = 99;
 constexpr int PANEL_MIN_W = 600;
 
-SDL_Thread *sdl_create(int (*body)(void *), void *data) { return SDL_CreateThread(body, data); }
-DesignThreadCreator *g_create_thread = sdl_create;
-
 void join_load(DesignEditorState *s) {
     if (!s->load_thread) return;
-    SDL_WaitThread(s->load_thread, nullptr);
+    (void)worker_join(s->load_thread);
     s->load_thread = nullptr;
 }
 
@@ -148,7 +146,6 @@ void fade_child(Control *panel, int id, int ms) {
 
 }  // namespace
 
-void design_set_thread_creator(DesignThreadCreator *creator) { g_create_thread = creator ? creator : sdl_create; }
 
 DesignEditorState *design_editor_state(Control *panel) {
     return panel && panel_of(panel) && panel->widget_free == design_editor_state_free
@@ -439,7 +436,7 @@ void design_on_hull_selected(Control *card) {
     s->load_done.store(0);
     if (frame) {
         s->frame = control_addref(frame);
-        s->load_thread = g_create_thread(design_hull_load_thread, s);
+        s->load_thread = worker_start(design_hull_load_thread, s);
         if (!s->load_thread) {
             log_write(LOG_GAME, LOG_ERROR, "Failed to create load detail thread");
             (void)factory_resolve_load_groups();

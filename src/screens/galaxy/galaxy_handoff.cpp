@@ -15,6 +15,7 @@
 #include "platform/font.h"
 #include "platform/log.h"
 #include "platform/sound.h"
+#include "platform/worker.h"
 #include "screens/galaxy/galaxy_screen.h"
 #include "ui/app_mode.h"
 #include "ui/ui_draw.h"
@@ -82,7 +83,7 @@ void start_loading(GalaxyScreen *s) {
                           COLOUR_FADE_MODE_REPEAT | COLOUR_FADE_MODE_BOUNCE);
     s->loading_rect = centre_rect();
     galaxy_flags_change(GALAXY_FLAG_ENCOUNTER_LOADED, 0);
-    s->load_encounter_thread = galaxy_create_thread(galaxy_load_encounter_thread);
+    s->load_encounter_thread = worker_start(galaxy_load_encounter_thread, nullptr);
     if (!s->load_encounter_thread) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to create load encounter thread");
         galaxy_flags_change(0, GALAXY_FLAG_ENCOUNTER_LOAD_INLINE);

@@ -22,6 +22,7 @@
 //  - Game thread only, but for the worker bodies.
 #include <atomic>
 #include <cstdint>
+#include "platform/worker.h"
 #include "screens/galaxy/galaxy_flags.h"
 #include "screens/galaxy/galaxy_music.h"
 
@@ -232,11 +233,9 @@ void galaxy_start_pending_worker();
 int  galaxy_advance_ai_thread(void *unused);
 int  galaxy_ai_encounter_thread(void *unused);
 int  galaxy_load_encounter_thread(void *unused);
-// Where the screen starts its workers; tests put a creator that fails or holds them here. Null
-// restores the kept workers' (platform/worker.h), whose start never waits for a thread.
-using GalaxyThreadCreator = WorkerThread *(int (*)(void *), void *);
-void galaxy_set_thread_creator(GalaxyThreadCreator *creator);
-WorkerThread *galaxy_create_thread(int (*body)(void *));
+// True for the three bodies above: a start hook (platform/worker.h) that holds or slows the
+// screen's jobs tells them from every other thread's by this.
+bool galaxy_is_worker_body(WorkerBody *body);
 void galaxy_join_thread(WorkerThread **thread);   // waits when there is a handle, forgets it
 // The flags word changed in one store: clear's bits off, then set's on.
 void galaxy_flags_change(uint32_t clear, uint32_t set);

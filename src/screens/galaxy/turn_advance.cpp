@@ -39,8 +39,6 @@ namespace {
 constexpr int COUNTDOWN_BAR_W = 160, COUNTDOWN_BAR_H = 12;
 constexpr int COUNTDOWN_GROW_MS = 100;
 
-GalaxyThreadCreator *g_create_thread = worker_start;
-
 void set_flags_acq_rel(uint32_t bits) { galaxy_screen()->screen_flags.fetch_or(bits, std::memory_order_acq_rel); }
 
 // Hidden, and neither pressed nor hovered: it comes back as if new.
@@ -103,11 +101,10 @@ void let_held_controls_follow() {
 
 }  // namespace
 
-void galaxy_set_thread_creator(GalaxyThreadCreator *creator) {
-    g_create_thread = creator ? creator : worker_start;
+bool galaxy_is_worker_body(WorkerBody *body) {
+    return body == galaxy_advance_ai_thread || body == galaxy_ai_encounter_thread ||
+           body == galaxy_load_encounter_thread;
 }
-
-WorkerThread *galaxy_create_thread(int (*body)(void *)) { return g_create_thread(body, nullptr); }
 
 void galaxy_join_thread(WorkerThread **thread) {
     if (!thread || !*thread) return;
@@ -175,13 +172,13 @@ void galaxy_start_pending_worker() {
     hold_attached_controls();
     if (worker == GALAXY_WORKER_ADVANCE_AI) {
         game_day_begin(game);
-        screen->advance_ai_thread = galaxy_create_thread(galaxy_advance_ai_thread);
+        screen->advance_ai_thread = worker_start(galaxy_advance_ai_thread, nullptr);
         if (!screen->advance_ai_thread) {
             log_write(LOG_GAME, LOG_ERROR, "Failed to create advance AI thread");
             run_inline(galaxy_advance_ai_thread);
         }
     } else if (worker == GALAXY_WORKER_AI_ENCOUNTERS) {
-        screen->ai_encounter_thread = galaxy_create_thread(galaxy_ai_encounter_thread);
+        screen->ai_encounter_thread = worker_start(galaxy_ai_encounter_thread, nullptr);
         if (!screen->ai_encounter_thread) {
             log_write(LOG_GAME, LOG_ERROR, "Failed to create AI encounter thread");
             run_inline(galaxy_ai_encounter_thread);

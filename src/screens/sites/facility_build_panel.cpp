@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "game/game.h"
@@ -16,6 +15,7 @@
 #include "platform/list.h"
 #include "platform/log.h"
 #include "platform/sprite.h"
+#include "platform/worker.h"
 #include "ui/dialog.h"
 #include "ui/game_controls.h"
 #include "ui/image_control.h"
@@ -89,6 +89,11 @@ void drop_holder(FacilityPictureLoad *load) {
     load->holder = nullptr;
 }
 
+int picture_load_body(void *load) {
+    facility_picture_load_run(static_cast<FacilityPictureLoad *>(load));
+    return 0;
+}
+
 void ticker_poll(Control *ticker) {
     auto *load = static_cast<FacilityPictureLoad *>(ticker->user_data);
     if (load && !facility_picture_load_poll(load)) control_set_timer(ticker, 1);
@@ -125,9 +130,8 @@ bool facility_picture_load_start(FacilityPictureLoad *load, Control *holder, int
     load->holder = control_addref(holder);
     control_set_tag(holder, -1);
     control_set_hidden(holder, false);
-    try {
-        load->worker = std::thread(facility_picture_load_run, load);
-    } catch (const std::system_error &) {
+    load->worker = worker_start(picture_load_body, load);
+    if (!load->worker) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to create load detail thread");
         (void)factory_resolve_load_groups();
         place_picture(load);
@@ -148,9 +152,10 @@ bool facility_picture_load_start(FacilityPictureLoad *load, Control *holder, int
 
 bool facility_picture_load_poll(FacilityPictureLoad *load) {
     if (!load->holder) return true;
-    if (load->worker.joinable()) {
+    if (load->worker) {
         if (!(load->done.load(std::memory_order_acquire) & 1)) return false;
-        load->worker.join();
+        (void)worker_join(load->worker);
+        load->worker = nullptr;
     }
     place_picture(load);
     control_set_hidden(load->holder, true);
@@ -159,7 +164,8 @@ bool facility_picture_load_poll(FacilityPictureLoad *load) {
 }
 
 void facility_picture_load_finish(FacilityPictureLoad *load) {
-    if (load->worker.joinable()) load->worker.join();
+    (void)worker_join(load->worker);
+    load->worker = nullptr;
     drop_holder(load);
 }
 

@@ -20,6 +20,7 @@
 #include "ui/panel.h"
 
 struct GameObject;
+struct WorkerThread;
 
 // ---- Facility build chooser ----
 
@@ -72,7 +73,7 @@ constexpr int FACILITY_NO_THREAD_SHOW_MS = 300;
 
 // The picture load shared by both panels. Only `done` crosses threads: the worker sets it last.
 struct FacilityPictureLoad {
-    std::thread          worker;
+    WorkerThread        *worker = nullptr;   // the picture loader, until joined
     std::atomic<uint32_t> done{0};   // bit 0: the worker's resolve has finished
     Control             *holder = nullptr;   // the hidden holder, one reference while loading
     Control             *ticker = nullptr;   // a shown, empty sibling whose timer polls the worker

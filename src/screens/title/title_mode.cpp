@@ -16,8 +16,10 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/quit_signal.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "platform/worker.h"
 #include "screens/title/game_menu.h"
 #include "screens/title/help_window.h"
 #include "screens/title/title_pages.h"
@@ -91,18 +93,14 @@ void place_menu(Control *menu) { control_set_position(menu, (ui_screen_width() -
 
 void join_loader() {
     if (!g_title.loader) return;
-    SDL_WaitThread(g_title.loader, nullptr);
+    (void)worker_join(g_title.loader);
     g_title.loader = nullptr;
 }
 
-SDL_Thread *sdl_create_thread(int (*body)(void *), void *arg) { return SDL_CreateThread(body, arg); }
-
-TitleThreadCreator *g_create_thread = sdl_create_thread;
-
-// Starts a loader thread with a seed drawn here; false when SDL cannot create it.
-bool start_loader(int (*body)(void *), const char *name) {
+// Starts a loader on a worker with a seed drawn here; false when no thread can be had.
+bool start_loader(WorkerBody *body, const char *name) {
     g_title.loader_seed = random_worker_seed();
-    g_title.loader = g_create_thread(body, nullptr);
+    g_title.loader = worker_start(body, nullptr);
     if (g_title.loader) return true;
     log_write(LOG_GAME, LOG_ERROR, "Failed to create %s load thread", name);
     return false;
@@ -366,10 +364,6 @@ void draw_stripes(Graphics *g) {
 
 TitleState *title_state() { return &g_title; }
 
-void title_set_thread_creator(TitleThreadCreator *creator) {
-    g_create_thread = creator ? creator : sdl_create_thread;
-}
-
 void title_tile_free(TitleTile *tile) {
     if (!tile) return;
     colour_fade_free(tile->colour);
@@ -626,12 +620,14 @@ int title_galaxy_load_thread(void *) {
     const bool generating = has(TITLE_GENERATE);
     if (generating) {
         r = game_new(game_get());
+        quit_watch_step();   // a shut-down waiting for this loader sees it go on
         clear(TITLE_GENERATE);
         if (r != RES_OK) log_write(LOG_GAME, LOG_ERROR, "New game generation failed (%i)", int(r));
     }
     // The galaxy plays without its music: a track the store cannot give was named in the log by the
     // sound loader, once, and stays silent. Only the game itself can fail the start.
     if (r == RES_OK) (void)sound_load_id(SOUND_MUSIC_GALAXY);
+    quit_watch_step();
     if (r == RES_OK) {
         factory_acquire_group_all(FACTORY_GROUP_FRAMES);
         if (Result resolved = factory_resolve_load_groups(); resolved != RES_OK)

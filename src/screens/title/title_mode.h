@@ -25,6 +25,7 @@ struct AppMode;
 struct ColourFade;
 struct Control;
 struct Graphics;
+struct WorkerThread;
 
 // TitleFlags.
 constexpr uint32_t TITLE_TILES_STARTED   = 0x1;      // squares to copy in the next draw
@@ -113,7 +114,7 @@ struct TitleState {
     int32_t     leave_timer = 0;
     int32_t     reveal_offset = 0;      // 0..128
     int32_t     reveal_offset_drawn = 0;
-    SDL_Thread *loader = nullptr;       // the last loader thread started, until joined
+    WorkerThread *loader = nullptr;     // the last loader started on a worker, until joined
     uint32_t    loader_seed = 0;        // its quick generator's seed, drawn by the game thread
     ColourFade *loading_colour = nullptr;   // owned between enter and leave
     int32_t     loading_text_width = 0;
@@ -122,11 +123,6 @@ struct TitleState {
 
 void        title_mode_init(AppMode *mode);   // fills enter, leave, update and draw
 TitleState *title_state();
-
-// What starts the two loader threads (SDL_CreateThread unless replaced; null puts it back). A null
-// thread is a thread that could not be created.
-using TitleThreadCreator = SDL_Thread *(int (*)(void *), void *);
-void title_set_thread_creator(TitleThreadCreator *creator);
 
 void title_enter();
 void title_leave();

@@ -123,7 +123,7 @@ WorkerThread *gated_thread(int (*)(void *), void *data) { return worker_start(ga
 struct Gate {
     Gate() {
         g_gate_open = false;
-        combat_set_thread_creator(gated_thread);
+        combat_test::use_plan_starts(gated_thread);
     }
     ~Gate() { g_gate_open = true; }
     void open() { g_gate_open = true; }

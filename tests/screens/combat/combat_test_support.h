@@ -22,6 +22,11 @@
 
 namespace combat_test {
 
+// The screen's plan worker starts through `start` (null: as in the program).
+inline void use_plan_starts(job_starts::JobStart *start) {
+    job_starts::route_jobs([](WorkerBody *body) { return body == combat_ai_command_thread; }, start);
+}
+
 // The command bar, the minimap frame, the thinking picture, the summary's credits, escape tags and
 // Continue.
 constexpr int COMBAT_IMAGE_TYPES[] = {IMAGE_TICK, IMAGE_GAME_MENU, IMAGE_MINIMAP_TOGGLE, IMAGE_COMPUTER,
@@ -49,7 +54,7 @@ protected:
         }
     }
     void TearDown() override {
-        combat_set_thread_creator(nullptr);
+        use_plan_starts(nullptr);
         driver.stop();
         if (enc) encounter_release(enc);
         enc = nullptr;

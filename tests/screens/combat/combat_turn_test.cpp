@@ -123,7 +123,7 @@ TEST_F(CombatTurnFlow, ABattlesPlansAreMadeOnOneKeptWorkerNotOnAThreadMadeForEac
 }
 
 TEST_F(CombatTurnFlow, WithoutAWorkerThreadThePlanIsMadeInlineAndTheActorStillWaits) {
-    combat_set_thread_creator(combat_test::no_thread);
+    combat_test::use_plan_starts(combat_test::no_thread);
     start_battle();
     ASSERT_TRUE(run_until_acting());
     GameObject *actor = screen()->acting;
@@ -296,7 +296,7 @@ TEST_F(CombatTurnFlow, AStripPickWhileThePlanIsMadeLeavesThePlannedShipAloneUnti
 }
 
 TEST_F(CombatTurnFlow, TheEndTestRunsEvery800MsAndTheSummaryWaitsForTheMapToRest) {
-    combat_set_thread_creator(combat_test::no_thread);   // no plan overlaps a frame
+    combat_test::use_plan_starts(combat_test::no_thread);   // no plan overlaps a frame
     start_battle();
     frame();   // the first test runs in the first frame
     ASSERT_FALSE(encounter_is_finished(enc));

@@ -137,7 +137,7 @@ WorkerThread *held_worker(int (*body)(void *), void *data) {
 struct Pace {
     const char *name;
     std::vector<int32_t> frame_ms;
-    CombatThreadCreator *creator = nullptr;   // null: a worker thread at once
+    job_starts::JobStart *creator = nullptr;   // null: a worker thread at once
     bool drawn = true;                        // each frame replayed into the screen
 };
 
@@ -169,7 +169,7 @@ protected:
         enc = nullptr;
         EXPECT_EQ(game_load_file(game, save_path_.c_str(), 0), RES_OK);
         game->combat_speed = 100;
-        combat_set_thread_creator(pace.creator);
+        combat_test::use_plan_starts(pace.creator);
         g_noting = &out;
         start_battle(SHIPS_PER_SIDE);
         if (HasFatalFailure()) return out;

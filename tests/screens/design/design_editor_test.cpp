@@ -19,6 +19,7 @@
 #include "screens/galaxy/design_handlers.h"
 #include "screens/sites/site_panel.h"
 #include "platform/str.h"
+#include "platform/worker.h"
 #include "systems/system.h"
 #include "ui/panel_slots.h"
 #include "ui/scroll.h"
@@ -60,7 +61,7 @@ protected:
         accepted_calls = 0;
     }
     void TearDown() override {
-        design_set_thread_creator(nullptr);
+        worker_set_start_hook(nullptr);
         for (int type : EDITOR_IMAGES) image_control_free_type(type);
         DesignGame::TearDown();
     }
@@ -163,7 +164,7 @@ TEST_F(DesignPictureLoad, HullPickShowsDetailsAndPicture) {
     frames(20);
     driver.save_screen("design_type_chooser.png");   // for review
 
-    design_set_thread_creator([](int (*)(void *), void *) -> SDL_Thread * { return nullptr; });
+    worker_set_start_hook([](WorkerBody *, void *, WorkerStartFn *) -> WorkerThread * { return nullptr; });
     const int32_t other = static_cast<const Ship *>(strip.back()->user_data)->subtype;
     pick_hull(p, other);
     EXPECT_EQ(design_editor_state(p)->held_hull, other);
@@ -179,15 +180,15 @@ int gated(void *data) {
     while (!gate_open.load()) SDL_Delay(1);
     return gated_body(data);
 }
-SDL_Thread *gated_creator(int (*body)(void *), void *data) {
+WorkerThread *gated_creator(WorkerBody *body, void *data, WorkerStartFn *start) {
     gated_body = body;
-    return SDL_CreateThread(gated, data);
+    return start(gated, data);
 }
 }  // namespace
 
 TEST_F(DesignPictureLoad, EditorOpenedDuringPictureLoad) {
     gate_open = false;
-    design_set_thread_creator(gated_creator);
+    worker_set_start_hook(gated_creator);
     Control *p = chooser();
     std::vector<Control *> strip = cards(p);
     ASSERT_FALSE(strip.empty());
@@ -238,7 +239,7 @@ TEST_F(DesignPictureLoad, APickBeforeThePictureCameReleasesTheFirstHullsRequest)
 
 TEST_F(DesignPictureLoad, ClosingDuringTheLoadReleasesTheHullsRequest) {
     gate_open = false;
-    design_set_thread_creator(gated_creator);
+    worker_set_start_hook(gated_creator);
     Control *p = chooser();
     std::vector<Control *> strip = cards(p);
     ASSERT_FALSE(strip.empty());

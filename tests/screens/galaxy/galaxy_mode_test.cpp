@@ -305,7 +305,7 @@ TEST_F(GalaxyDayBattles, TheComputerPlayersBattlesAreFoughtOnTheirWorkerAfterThe
 
 TEST_F(GalaxyDayBattles, WithoutAThreadTheComputerPlayersBattlesAreFoughtOnTheGameThread) {
     LogFileCatcher log(fresh_test_dir("galaxy-battles-inline"), LOG_DEBUG2);
-    galaxy_set_thread_creator(no_thread);
+    use_worker_starts(no_thread);
     next_turn();
     raid_during_the_day(computer(1), computer(2));
     ASSERT_TRUE(run_until([] { return game_encounter_count(game_get()) == 0 && !has(GALAXY_FLAG_CLOCK_RUNNING); }));
@@ -359,7 +359,7 @@ TEST_F(GalaxyCombatHandoff, WithoutALoadThreadTheBattleIsLoadedAtTheEndOfTheHand
     LogFileCatcher log(fresh_test_dir("galaxy-handoff-inline"), LOG_DEBUG2);
     Encounter *battle = battle_engaged();
     ASSERT_NE(battle, nullptr);
-    galaxy_set_thread_creator(no_thread);
+    use_worker_starts(no_thread);
     int frames_run = 0;
     ASSERT_TRUE(run_frames_until([&] { ++frames_run; return has(GALAXY_FLAG_ENCOUNTER_LOAD_INLINE); }, 1000));
     EXPECT_EQ(count_of(log.text(), "Failed to create load encounter thread"), 1);

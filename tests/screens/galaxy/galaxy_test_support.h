@@ -12,6 +12,7 @@
 #include "../title/title_test_support.h"
 #include "platform/graphics.h"
 #include "screens/galaxy/galaxy_screen.h"
+#include "support/job_starts.h"
 #include "world/factory.h"
 #include "world/sector.h"
 
@@ -26,6 +27,8 @@ constexpr int GALAXY_IMAGE_TYPES[] = {IMAGE_NEXT_TURN, IMAGE_TECH_LIST, IMAGE_GA
 inline GalaxyScreen *screen() { return galaxy_screen(); }
 inline uint32_t flags() { return galaxy_screen()->screen_flags.load(std::memory_order_acquire); }
 inline bool has(uint32_t bits) { return (flags() & bits) == bits; }
+// The screen's three workers start through `start` (null: as in the program).
+inline void use_worker_starts(job_starts::JobStart *start) { job_starts::route_jobs(galaxy_is_worker_body, start); }
 
 // The graphics context at the screen's size, as video set-up leaves it (a test's context is smaller),
 // so the maps' objects are drawn; restore() gives the size before back.

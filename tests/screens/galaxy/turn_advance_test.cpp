@@ -42,7 +42,7 @@ TEST_F(GalaxyTurnWorkers, TheComputerPlayersThinkEveryDayOnOneKeptWorkerNotOnATh
     hooks.galaxy_command = counting_galaxy_command;
     player_set_ai_hooks(hooks);
     g_day_counts.clear();
-    galaxy_set_thread_creator(nullptr);
+    use_worker_starts(nullptr);
     for (int32_t day = 0; day < 3; ++day) {
         const int32_t turn = game->turn_counter;
         next_turn();
@@ -185,7 +185,7 @@ TEST_F(GalaxyTurnWorkers, AFailedAutosaveIsToldInWordsAndItsCodeOnlyInTheLog) {
 
 TEST_F(GalaxyTurnWorkers, WithoutAThreadTheComputerPlayersThinkOnTheGameThreadAndTheDayCompletes) {
     LogFileCatcher log(fresh_test_dir("galaxy-turn-inline"), LOG_DEBUG2);
-    galaxy_set_thread_creator(no_thread);
+    use_worker_starts(no_thread);
     const uint64_t minutes = game->clock->minutes;
     next_turn();
     ASSERT_TRUE(run_frames_until([] { return game_get()->queued_minutes > 0; }, 10));
@@ -208,7 +208,7 @@ TEST_F(GalaxyTurnWorkers, TheWorkerAndTheGameThreadStandingInThinkAlike) {
         HeadlessOptions options;
         options.computer_players = computer_players;
         EXPECT_EQ(headless_new_game(game, options), RES_OK);
-        galaxy_set_thread_creator(threads ? nullptr : no_thread);
+        use_worker_starts(threads ? nullptr : no_thread);
         screen()->screen_flags.store(GALAXY_FLAG_STARMAP_VIEW);
         screen()->music = GalaxyMusic{};
         random_seed(77);

@@ -1,9 +1,9 @@
 #pragma once
 // Test support for the galaxy turn flow: the galaxy screen over a real new game with the screen's
-// workers started through a creator the test controls.
+// workers started through a start the test controls (job_starts.h).
 //  - HeldWorkers creates real threads that wait at a gate until the test opens it, so a test can
 //    look at the screen while the computer players are "still thinking" for as long as it likes.
-//  - TurnFlowGame starts in the star map view and draws no frames, restores the thread creator
+//  - TurnFlowGame starts in the star map view and draws no frames, restores the workers' start
 //    and the auto-pass preference, and at the end opens the gate, joins whatever worker is left and
 //    puts the screen's turn state back to idle, so the next test starts from a quiet screen.
 #include <SDL.h>
@@ -38,7 +38,7 @@ public:
 
     void install() {
         current_ = this;
-        galaxy_set_thread_creator(create);
+        use_worker_starts(create);
     }
     void open() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -109,7 +109,7 @@ protected:
         galaxy_join_thread(&s->advance_ai_thread);
         galaxy_join_thread(&s->ai_encounter_thread);
         galaxy_join_thread(&s->load_encounter_thread);
-        galaxy_set_thread_creator(nullptr);
+        use_worker_starts(nullptr);
         s->screen_flags.store(0);
         s->worker_pending = GALAXY_WORKER_NONE;
         s->worker_wait_frames = 0;

@@ -11,6 +11,7 @@
 #include "game/headless_fixture.h"
 #include "platform/colour_fade.h"
 #include "platform/version.h"
+#include "platform/worker.h"
 #include "screens/title/new_game.h"
 #include "screens/title/title_pages.h"
 #include "support/fixture_store.h"
@@ -501,10 +502,10 @@ TEST_F(TitleGalaxyLoad, ANewGameWhoseThreadCannotStartLeavesNoRequestBehindForTh
     game_clear(game);
 
     TitleDriver::enter();
-    title_set_thread_creator([](int (*)(void *), void *) -> SDL_Thread * { return nullptr; });
+    worker_set_start_hook([](WorkerBody *, void *, WorkerStartFn *) -> WorkerThread * { return nullptr; });
     ASSERT_NO_FATAL_FAILURE(start_with({human, computers[0]}));
     ASSERT_TRUE(title.run_until([] { return !(flags() & TITLE_LEAVING); }));
-    title_set_thread_creator(nullptr);
+    worker_set_start_hook(nullptr);
     EXPECT_FALSE(flags() & TITLE_GENERATE) << "the new game asked for is over";
     Control *menu = TitleDriver::find(TITLE_ID_MENU);
     ASSERT_NE(menu, nullptr);
