@@ -45,13 +45,7 @@ inline void reset_input() {
     in->buttons = 0;
     in->buttons_up_next = 0;
     in->keys_up_next.clear();
-    // The last poll's events too: strokes left behind would be typed into the next test's text
-    // field in place of the keys it sets.
-    in->buttons_went_down = 0;
-    in->keys_went_down.clear();
-    in->strokes.clear();
-    in->strokes_taken = 0;
-    in->shifts_held = 0;
+    in->shifts_held = 0;   // the last poll's strokes go with the tick below
     in->mouse_x = in->mouse_y = -100;
     in->wheel = 0;
     next_tick();
