@@ -85,7 +85,7 @@ private:
 };
 
 // The game singleton's loose fields: the id counter, the clock, the seven generators, the UI player,
-// the battle and Sol players, the flags and the speed. A fixture that sets them by hand (or clears the
+// the battle and Sol players, the flags, the speed and the auto-pass setting. A fixture that sets them by hand (or clears the
 // game, which starts a new id range and reseeds the generators) holds one, and the next test finds
 // them as they were. A fixture that destroys the game gets them back in the fresh one.
 class GameFieldsGuard {
@@ -108,6 +108,7 @@ public:
         game->sol_sector_id = saved_.sol_sector_id;
         game->flags = saved_.flags;
         game->galaxy_speed = saved_.galaxy_speed;
+        game->auto_pass = saved_.auto_pass;
         game->setup = saved_.setup;
     }
     GameFieldsGuard(const GameFieldsGuard &) = delete;
@@ -119,7 +120,7 @@ private:
                   sol_sector_id = 0;
         Rng       generators[GAME_GENERATOR_COUNT] = {};
         uint32_t  flags = 0;
-        int32_t   galaxy_speed = 0;
+        int32_t   galaxy_speed = 0, auto_pass = 0;
         GameSetup setup;
     };
     static Fields fields(const Game *game) {
@@ -135,6 +136,7 @@ private:
         f.sol_sector_id = game->sol_sector_id;
         f.flags = game->flags;
         f.galaxy_speed = game->galaxy_speed;
+        f.auto_pass = game->auto_pass;
         f.setup = game->setup;
         return f;
     }

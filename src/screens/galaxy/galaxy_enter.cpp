@@ -240,6 +240,9 @@ void galaxy_mode_enter() {
     galaxy_markers_refresh();
     galaxy_status_bar_update(s->status_bar, s->status_panel, &s->screen_flags, game);
     galaxy_sector_info_update();
+    // The bar is laid out for the auto-pass setting as it stands; a change made while the screen
+    // was away is not one to lay it out for again.
+    s->last_autopass_setting = game->auto_pass;
     galaxy_bar_update_action_button();
     galaxy_bar_update_badges();
     galaxy_prompt_show(-1);

@@ -101,6 +101,26 @@ TEST_F(CoursePrompt, EscapeEndsAPickAsCancelDoes) {
     }
 }
 
+// The screen watches the auto-pass setting to lay out its action button. Coming back to the
+// screen after the setting changed elsewhere must not count as a change on the first frame: that
+// would bring Next Turn back over a pick already running.
+TEST_F(CoursePrompt, APickRightAfterComingBackKeepsTheActionButtonDown) {
+    game->auto_pass = 600;
+    frame();
+    title_test::TitleDriver::switch_to(APP_MODE_TITLE);
+    game->auto_pass = 0;   // turned off while away from the screen
+    title_test::TitleDriver::switch_to(APP_MODE_GALAXY);
+    ASSERT_EQ(app_mode_current_id(), APP_MODE_GALAXY);
+
+    Control *panel = nullptr;
+    selected_fleet(2, &panel);
+    galaxy_fleet_on_redirect(panel);
+    frame();
+    ASSERT_EQ(screen()->pick_mode, 0);
+    EXPECT_FALSE(screen()->next_turn_button && control_is_shown(screen()->next_turn_button));
+    EXPECT_FALSE(screen()->pass_button && control_is_shown(screen()->pass_button));
+}
+
 TEST_F(CoursePrompt, ASecondPickReplacesTheBarAndTheButton) {
     Control *panel = nullptr;
     selected_fleet(2, &panel);
