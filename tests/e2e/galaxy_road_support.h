@@ -33,6 +33,12 @@
 
 namespace galaxy_road {
 
+// A point on the screen; (-1, -1) where a probe found nothing.
+struct ScreenSpot {
+    int x = -1, y = -1;
+    bool ok() const { return x >= 0 && y >= 0; }
+};
+
 // Writes a big-endian word of "prefs.dat" (byte offset: 12 galaxy speed, 16 auto-pass delay).
 inline void patch_prefs(const std::string &save_home, size_t offset, int32_t value) {
     const std::string path = save_home + "/Astrovane/prefs.dat";
@@ -200,6 +206,29 @@ inline Sector *starbase_sector_of(Game *game, const Player *p) {
     }
     return nullptr;
 }
+
+// The sector of the player's first ship that stands in one: the home of a game just begun.
+inline Sector *home_sector_of(const Player *p) {
+    for (GameObject *o : p->objects.items)
+        if (Ship *ship = ship_of(o); ship && ship->sector_id) return sector_find(ship->sector_id);
+    return nullptr;
+}
+
+// A seeded new game with two computer players, saved at `path` under `title` as it starts.
+class NewGameSave : public ModelGame {
+public:
+    void TestBody() override {}
+    bool make(const std::string &path, uint32_t seed, const char *title) {
+        SetUp();
+        random_seed(seed);
+        HeadlessOptions options;
+        options.computer_players = 2;
+        const bool made = headless_new_game(game, options) == RES_OK && game->ui_player &&
+                          game_save(game, path.c_str(), title, 0, nullptr) == RES_OK;
+        TearDown();
+        return made;
+    }
+};
 
 // The ship calls alone at the rival's starbase and the assault is settled as a battle that the
 // ship came out of still in the sector; then it goes home, so no battle waits for the next day.
@@ -451,6 +480,31 @@ protected:
         }
         patch_prefs(save_home, 12, 500);
         patch_prefs(save_home, 16, autopass_ms);
+    }
+    // The save folder with the preferences written (see write_prefs) and the game's folder made;
+    // the path of its first save.
+    std::string first_save(const std::string &save_home, int32_t autopass_ms) {
+        write_prefs(save_home, autopass_ms);
+        std::filesystem::create_directories(save_home + "/Astrovane");
+        return save_home + "/Astrovane/000.sav";
+    }
+    // A click the game answers with the sound; then the panel it opens (a change of `pixels` or
+    // more on the star map's area) settles. `log_line`: a line the game writes once the panel is
+    // whole (a picture loaded on a worker), waited for too.
+    void click_heard(GameWindow &game, const ScreenSpot &at, int sound, const std::string &what, int pixels = 500,
+                     const std::string &log_line = "") {
+        game.step(road, what);
+        const std::string sound_line = "Queue sound " + std::to_string(sound) + ",";
+        const int before = GameWindow::occurrences(game.log(), sound_line);
+        const int lines = log_line.empty() ? 0 : GameWindow::occurrences(game.log(), log_line);
+        game.move(at.x, at.y);
+        const DecodedPng screen = game.resting(STAR_MAP, 100);
+        game.click(at.x, at.y);
+        EXPECT_TRUE(game.expect_log(sound_line, 300, before + 1)) << what;
+        if (!log_line.empty()) {
+            EXPECT_TRUE(game.expect_log(log_line, 300, lines + 1)) << what;
+        }
+        game.changed(screen, STAR_MAP, pixels, what);
     }
     // The program started in the road's folder; the window and its first mode are waited for.
     void start(GameWindow &game, const std::string &log_name) {

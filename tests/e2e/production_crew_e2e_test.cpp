@@ -1,22 +1,13 @@
-// End to end: a ship ordered at the home shipyard shows in the sector panel's shipyard box, on the
-// real program under a private X server. The game is a seeded new game whose home sector stands
-// on the first screen, kept in the save folder and loaded from the title. A click on the home
-// sector opens its panel; the shipyard's icon, its Build, the first design's row and the summary's
-// Build start the ship; the home sector's panel again shows the shipyard box with the ship's
-// picture left of the clock and the days.
-//  - Where every control stands comes from a probe: the same screens built in this process over
-//    the same save, driven by the same clicks at the same points.
-//  - The battle's crew bar of a ship whose officer left is not a short road away (a battle needs
-//    a rival fleet met in a sector); its panel is checked headless on a seeded battle instead.
-//  - Screenshots of every step are kept under build/test-output/screens/production_crew/.
+// End to end: a ship ordered at the home shipyard shows its picture in the sector panel's
+// shipyard box, on the real program under a private X server, over a seeded new game loaded from
+// the title. Where each control stands comes from a probe that walks the same screens here.
+// The battle's crew bar of a ship whose officer left is checked headless on a seeded battle (a
+// battle is not a short road away).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "galaxy_road_support.h"
-#include "game/headless.h"
-#include "platform/random.h"
 #include "screen_probe.h"
 #include "screens/design/design_list_panel.h"
 #include "screens/design/design_summary_panel.h"
@@ -110,54 +101,22 @@ private:
     }
 };
 
-class HomeGame : public ModelGame {
-public:
-    void TestBody() override {}
-    bool make(const std::string &path, uint32_t seed) {
-        SetUp();
-        random_seed(seed);
-        HeadlessOptions options;
-        options.computer_players = 2;
-        const bool made = headless_new_game(game, options) == RES_OK && game->ui_player &&
-                          game_save(game, path.c_str(), "Production", 0, nullptr) == RES_OK;
-        TearDown();
-        return made;
-    }
-};
-
-constexpr int PICK_SOUND = 6;
-constexpr int BUTTON_SOUND = 5;
-constexpr int PURCHASE_SOUND = 12;
-constexpr ScreenBox MAP_AREA{0, 40, GFX_WIDTH, GFX_HEIGHT - 40};
+constexpr int PICK_SOUND = 6, BUTTON_SOUND = 5, PURCHASE_SOUND = 12;
 
 class ProductionCrewEndToEnd : public galaxy_road::Road {
 protected:
     ProductionCrewEndToEnd() : Road(ROAD) {}
-
-    // A click the game answers with the sound, after which the screen settles changed.
-    static void click_heard(GameWindow &game, const ScreenSpot &at, int sound, const std::string &what) {
-        game.step(ROAD, what);
-        const std::string line = "Queue sound " + std::to_string(sound) + ",";
-        const int before = GameWindow::occurrences(game.log(), line);
-        game.move(at.x, at.y);
-        const DecodedPng screen = game.resting(MAP_AREA, 100);
-        game.click(at.x, at.y);
-        EXPECT_TRUE(game.expect_log(line, 300, before + 1)) << what;
-        game.changed(screen, MAP_AREA, 500, what);
-    }
 };
 
 TEST_F(ProductionCrewEndToEnd, AShipOrderedAtTheHomeShipyardShowsItsPictureInTheShipyardBox) {
     const std::string save_home = dir + "/save";
-    write_prefs(save_home, 0);
-    const std::string save = save_home + "/Astrovane/000.sav";
-    std::filesystem::create_directories(save_home + "/Astrovane");
+    const std::string save = first_save(save_home, 0);
 
     galaxy_road::SaveProbe look_probe;
     galaxy_road::GalaxyLook look;
     ShipyardPlan plan;
     for (uint32_t seed = 20261208; seed < 20261208 + 20 && !plan.walked; ++seed) {
-        ASSERT_TRUE(HomeGame().make(save, seed)) << "the game, seed " << seed;
+        ASSERT_TRUE(galaxy_road::NewGameSave().make(save, seed, "Production")) << "the game, seed " << seed;
         look = look_probe.look(save);
         ASSERT_TRUE(look.loaded);
         if (!look.home()) continue;
@@ -184,12 +143,10 @@ TEST_F(ProductionCrewEndToEnd, AShipOrderedAtTheHomeShipyardShowsItsPictureInThe
     click_heard(game, plan.design_build, PURCHASE_SOUND, "the summary's Build");
     game.shot(ROAD, "05_ship_ordered");
 
-    game.key_for("Escape", "the panels closed", MAP_AREA, 1000);
+    game.key_for("Escape", "the panels closed", galaxy_road::STAR_MAP, 1000);
     click_heard(game, {home.x, home.y}, PICK_SOUND, "the home sector with the ship in build");
     const DecodedPng boxed = game.shot(ROAD, "06_shipyard_box_with_the_ship");
-    // Where the box now stands the idle yard's panel showed dark space or the panel's plain
-    // ground: the ship's picture and the clock right of it are drawn there. A box without the
-    // picture keeps its clock at the picture's place and a short panel cuts off its lower half.
+    // The idle yard's panel showed plain ground where the picture and the clock now stand.
     const auto drawn = [&](const ScreenRect &r) { return pixels_changed(idle, boxed, r.x0, r.y0, r.x1, r.y1); };
     const int picture_area = (plan.picture.x1 - plan.picture.x0) * (plan.picture.y1 - plan.picture.y0);
     EXPECT_GT(drawn(plan.picture), picture_area / 5) << "the ship's picture";

@@ -1,17 +1,10 @@
 // End to end: clicks that are refused say why, and panels that change in place stand as opened
-// afresh, on the real program under a private X server. Over a saved game with a ship at home
-// without a commander, an officer waiting in the home starbase's pool, a fleet of the player's
-// already bound for the nearest sector and a long news list: the ship's panel gets the officer
-// through "(No commander)" and its Assign Officer dialog, and is then opened afresh; the travelling
-// fleet's Redirect onto the sector it is bound for keeps the pick and says why; the news list
-// scrolled up by its arrow stands on a whole row.
-//  - Where the road clicks comes from a probe: the same screens built headless in this process over
-//    the same save, driven by the same clicks, which also says what each click leaves.
-//  - Screenshots are kept under build/test-output/screens/refusals_layout/.
+// afresh, on the real program under a private X server: a commander assigned through the ship's
+// panel, a Redirect onto the sector the fleet is bound for, the news list scrolled by its arrow.
+// Where the road clicks, and what each click leaves, comes from a probe over the same save.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,9 +50,7 @@ public:
         SetUp();
         bool made = static_cast<bool>(seeded_new_game(game, seed));
         Player *ui = made ? game->ui_player : nullptr;
-        Sector *home = nullptr;
-        for (GameObject *o : ui ? ui->objects.items : std::vector<GameObject *>{})
-            if (Ship *ship = ship_of(o); ship && ship->sector_id && !home) home = sector_find(ship->sector_id);
+        Sector *home = ui ? galaxy_road::home_sector_of(ui) : nullptr;
         Site *base = home ? sector_find_site_of_kind(home, SITE_STARBASE) : nullptr;
         Sector *bound = nullptr;
         for (GameObject *o : base ? game->galaxy_map->objects.items : std::vector<GameObject *>{}) {
@@ -108,10 +99,7 @@ public:
     }
 
 private:
-    static ScreenSpot on_screen(const GameObject *o) {
-        const ObjectMap *map = galaxy_current_map();
-        return {o->x + o->w / 2 - map->view_x, o->y + o->h / 2 - map->view_y};
-    }
+    static ScreenSpot on_screen(const GameObject *o) { return galaxy_road::spot_of(o, galaxy_current_map()); }
     static std::string layout(Control *panel) {
         std::string text = std::to_string(panel->w) + "x" + std::to_string(panel->h);
         for (Control *c : panel_of(panel)->children.items)
@@ -198,9 +186,7 @@ protected:
 
 TEST_F(RefusalsLayoutEndToEnd, AnAssignedCommanderARedirectOntoTheSameSectorAndAScrolledNewsList) {
     const std::string save_home = dir + "/save";
-    write_prefs(save_home, 0);   // no automatic passing
-    const std::string save = save_home + "/Astrovane/000.sav";
-    std::filesystem::create_directories(save_home + "/Astrovane");
+    const std::string save = first_save(save_home, 0);   // no automatic passing
     RefusalsPlan plan;
     for (uint32_t seed = 20261208; seed < 20261208 + 10 && plan.assigned.empty(); ++seed) {
         if (!RefusalsGame().make(save, seed)) continue;

@@ -53,11 +53,6 @@ namespace galaxy_road {
 
 constexpr int PICTURE_TYPES = 213;   // every picture type, as the program's loading screen loads them
 
-struct ScreenSpot {
-    int x = -1, y = -1;
-    bool ok() const { return x >= 0 && y >= 0; }
-};
-
 inline ScreenSpot centre_of(const Control *c) {
     if (!c) return {};
     int x = 0, y = 0;
@@ -106,6 +101,11 @@ inline Control *button_captioned(Control *root, const std::string &caption) {
 }
 
 inline bool spot_on_screen(const ScreenSpot &s) { return s.ok() && s.x < GFX_WIDTH && s.y < GFX_HEIGHT; }
+
+// The centre of a map object on the screen, through the view of the map it stands on.
+inline ScreenSpot spot_of(const GameObject *o, const ObjectMap *map) {
+    return {o->x + o->w / 2 - map->view_x, o->y + o->h / 2 - map->view_y};
+}
 
 // Whether a control stands wholly inside another on the screen (a row inside its list's view).
 inline bool inside(const Control *c, const Control *view) {

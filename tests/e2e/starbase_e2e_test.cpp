@@ -169,22 +169,6 @@ private:
     }
 };
 
-// A seeded new game with two computer players, saved at `path` as it starts.
-class HomeGame : public ModelGame {
-public:
-    void TestBody() override {}
-    bool make(const std::string &path, uint32_t seed) {
-        SetUp();
-        random_seed(seed);
-        HeadlessOptions options;
-        options.computer_players = 2;
-        const bool made = headless_new_game(game, options) == RES_OK && game->ui_player &&
-                          game_save(game, path.c_str(), "Starbase", 0, nullptr) == RES_OK;
-        TearDown();
-        return made;
-    }
-};
-
 // The sounds the road hears: a map object picked (a sector, a site's icon), a button pressed, a
 // purchase made.
 constexpr int SOUND_PICK = 6;
@@ -195,26 +179,6 @@ class StarbaseEndToEnd : public galaxy_road::Road {
 protected:
     StarbaseEndToEnd() : Road(STARBASE_ROAD) {}
 
-    static int heard(const GameWindow &game, int sound) {
-        return GameWindow::occurrences(game.log(), "Queue sound " + std::to_string(sound) + ",");
-    }
-    // A click the game answers with the sound; then the panel it opens (a change of `pixels` or
-    // more on the star map's area) settles. `log_line`: a line the game writes once the panel is
-    // whole (a picture loaded on a worker), waited for too.
-    static void click_heard(GameWindow &game, const ScreenSpot &at, int sound, const std::string &what, int pixels = 500,
-                            const std::string &log_line = "") {
-        game.step(STARBASE_ROAD, what);
-        const int before = heard(game, sound);
-        const int lines = log_line.empty() ? 0 : GameWindow::occurrences(game.log(), log_line);
-        game.move(at.x, at.y);
-        const DecodedPng screen = game.resting(MAP_AREA, 100);
-        game.click(at.x, at.y);
-        EXPECT_TRUE(game.expect_log("Queue sound " + std::to_string(sound) + ",", 300, before + 1)) << what;
-        if (!log_line.empty()) {
-            EXPECT_TRUE(game.expect_log(log_line, 300, lines + 1)) << what;
-        }
-        game.changed(screen, MAP_AREA, pixels, what);
-    }
     static constexpr ScreenBox MAP_AREA{0, 40, GFX_WIDTH, GFX_HEIGHT - 40};
     // The days passed in the log before `text` first shows in it; -1 when it never does.
     static int day_of(const std::string &log, const std::string &text) {
@@ -234,7 +198,7 @@ TEST_F(StarbaseEndToEnd, FacilityAndShipBuiltFromTheHomeStarbaseAndShipyard) {
     galaxy_road::GalaxyLook look;
     StarbasePlan plan;
     for (uint32_t seed = 20261208; seed < 20261208 + 20 && !plan.walked; ++seed) {
-        ASSERT_TRUE(HomeGame().make(save, seed)) << "the game, seed " << seed;
+        ASSERT_TRUE(galaxy_road::NewGameSave().make(save, seed, "Starbase")) << "the game, seed " << seed;
         look = look_probe.look(save);
         ASSERT_TRUE(look.loaded);
         if (!look.home()) continue;
