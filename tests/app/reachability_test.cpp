@@ -129,8 +129,6 @@ std::vector<Unreached> unreached_functions(const LinkMap &map, const std::vector
 const std::map<std::string, const char *> TEST_SEAMS = {
     {"loading_mode_set_seams(LoadingSeams const*)", "the loading mode's waits and work, replaced"},
     {"loading_mode_state()", "the loading mode's progress, read"},
-    {"worker_set_start_hook(WorkerThread* (*)(int (*)(void*), void*, WorkerThread* (*)(int (*)(void*), void*)))",
-     "every thread's start, held or refused"},
     {"title_set_link_opener(Result (*)(char const*))", "the browser the title's links open, replaced"},
     {"scene_set_link_opener(Result (*)(char const*))", "the browser a scene's links open, replaced"},
     {"endgame_state()", "the end-of-game mode's page and timers, read"},
