@@ -16,6 +16,23 @@ void buffer_free(Buffer *buf) { delete buf; }
 
 void buffer_set_cursor(Buffer *buf, int32_t offset) { buf->cursor = offset < 0 ? 0 : offset; }
 
+// Moves the data into `capacity` bytes, or `fallback` bytes when that many cannot be had.
+static Result buffer_realloc(Buffer *buf, int64_t capacity, int64_t fallback) {
+    void *grown = std::realloc(buf->data, static_cast<size_t>(capacity));
+    if (!grown && fallback < capacity) {
+        capacity = fallback;
+        grown = std::realloc(buf->data, static_cast<size_t>(capacity));
+    }
+    if (!grown) {
+        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%lli bytes) for a buffer",
+                  static_cast<long long>(capacity));
+        return RES_NO_MEMORY;
+    }
+    buf->data = static_cast<uint8_t *>(grown);
+    buf->capacity = static_cast<int32_t>(capacity);
+    return RES_OK;
+}
+
 // Grows the capacity to hold at least `need` bytes in one realloc: to the larger of the need and
 // twice the capacity, rounded up to whole growth steps, so that a buffer filled piece by piece is
 // copied a number of times that grows with the log of its size. When the doubled size cannot be
@@ -27,22 +44,8 @@ static Result buffer_grow(Buffer *buf, int64_t need) {
         const int64_t rounded = (bytes + step - 1) / step * step;
         return rounded > INT32_MAX ? int64_t(INT32_MAX) : rounded;
     };
-    const int64_t wanted = whole_steps(std::max(need, 2 * static_cast<int64_t>(buf->capacity)));
-    const int64_t least = whole_steps(need);
-    int64_t capacity = wanted;
-    void *grown = std::realloc(buf->data, static_cast<size_t>(capacity));
-    if (!grown && least < wanted) {
-        capacity = least;
-        grown = std::realloc(buf->data, static_cast<size_t>(capacity));
-    }
-    if (!grown) {
-        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%lli bytes) for a buffer",
-                  static_cast<long long>(capacity));
-        return RES_NO_MEMORY;
-    }
-    buf->data = static_cast<uint8_t *>(grown);
-    buf->capacity = static_cast<int32_t>(capacity);
-    return RES_OK;
+    return buffer_realloc(buf, whole_steps(std::max(need, 2 * static_cast<int64_t>(buf->capacity))),
+                          whole_steps(need));
 }
 
 static bool buffer_can_grow_by(const Buffer *buf, size_t n) {
@@ -66,16 +69,7 @@ Result buffer_reserve(Buffer *buf, size_t n) {
     if (!buffer_can_grow_by(buf, n)) return RES_NO_MEMORY;
     const int64_t need = static_cast<int64_t>(buf->length) + static_cast<int64_t>(n);
     if (need <= buf->capacity) return RES_OK;
-    // Exactly the room asked for: the caller knows the size it is about to fill.
-    void *grown = std::realloc(buf->data, static_cast<size_t>(need));
-    if (!grown) {
-        log_write(LOG_NONE, LOG_ERROR, "Failed to allocate heap memory (%lli bytes) for a buffer",
-                  static_cast<long long>(need));
-        return RES_NO_MEMORY;
-    }
-    buf->data = static_cast<uint8_t *>(grown);
-    buf->capacity = static_cast<int32_t>(need);
-    return RES_OK;
+    return buffer_realloc(buf, need, need);   // exactly the room the caller is about to fill
 }
 
 void buffer_clear(Buffer *buf) { buf->length = 0; }
