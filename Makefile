@@ -9,9 +9,10 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PLAY_PACKAGES := build-essential cmake ninja-build pkg-config libsdl1.2-dev libpng-dev libvorbis-dev \
                  libfreetype-dev fonts-dejavu-core
 # ... and what the tests need on top: GoogleTest, Google Benchmark, the compatibility SDL the
-# window and whole roads run on too, and the roads' X server, input and screenshot tools.
+# window and whole roads run on too, the roads' X server and input tool, Xlib (the roads read the
+# window's pixels through it) and ImageMagick, whose import the window's own road checks them by.
 TEST_PACKAGES := $(PLAY_PACKAGES) libgtest-dev libgmock-dev libbenchmark-dev libsdl1.2-compat \
-                 xvfb xdotool imagemagick
+                 xvfb xdotool libx11-dev imagemagick
 # ... and what CI adds: clang with libFuzzer for the fuzz targets and the sanitizer passes.
 CI_PACKAGES   := $(TEST_PACKAGES) clang libclang-rt-14-dev
 PACKAGES      ?= $(TEST_PACKAGES)

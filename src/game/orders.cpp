@@ -14,6 +14,7 @@
 #include "world/sector.h"
 #include "world/ship.h"
 #include "world/site.h"
+#include "world/site_feature.h"
 
 namespace {
 

@@ -254,16 +254,8 @@ inline bool minimap_heading(const DecodedPng &png, const Colours &colours, doubl
     return true;
 }
 
-// A glance at the screen between the kept screenshots: stored without compression in the road's
-// folder, which takes a fraction of the time on a busy machine.
-inline DecodedPng glance(const PrivateDisplay &display, const GameWindow &game, const std::string &dir) {
-    const std::string path = dir + "/glance.png";
-    DecodedPng png;
-    if (display.tool({"import", "-window", game.window(), "-define", "png:compression-level=0", "PNG24:" + path}).status != 0)
-        return png;
-    const std::vector<uint8_t> bytes = read_whole(path);
-    return png_decode(bytes.data(), bytes.size());
-}
+// A glance at the screen between the kept screenshots.
+inline DecodedPng glance(const GameWindow &game) { return game.look(); }
 
 // What a battle fought from the screen came to.
 struct BattleRun {
@@ -287,10 +279,11 @@ struct BattleShots {
 // straight toward the nearest enemy as far as its reach allows (the move's cost box shows where a
 // point is within reach) and fires from there, else it turns toward the enemy for its next turn;
 // each turn ends with 'e'.
-inline BattleRun fight_battle(const PrivateDisplay &display, GameWindow &game, const std::string &dir, const char *road,
+inline BattleRun fight_battle(GameWindow &game, const std::string &dir, const char *road,
                               const Colours &colours, const BattleShots &names, int seconds = 720) {
     BattleRun run;
-    const auto look_now = [&] { return glance(display, game, dir); };
+    DecodedPng last_glance;
+    const auto look_now = [&] { return last_glance = glance(game); };
     const auto wait_for_panel = [&](DecodedPng *look, int tries) {
         Box panel;
         for (int i = 0; i < tries && !(panel = status_panel(*look = look_now())).ok(); ++i) GameWindow::pause(200);
@@ -310,11 +303,8 @@ inline BattleRun fight_battle(const PrivateDisplay &display, GameWindow &game, c
     const auto keep_miss = [&](const char *what) {   // the last glance
         int &kept = misses_kept[what];
         if (kept >= 4) return;
-        std::error_code failed;
-        std::filesystem::copy_file(dir + "/glance.png",
-                                   dir + "/fire_miss_" + what + "_" + std::to_string(++kept) + "_turn" +
-                                       std::to_string(run.turns) + ".png",
-                                   std::filesystem::copy_options::overwrite_existing, failed);
+        (void)GameWindow::write_png(last_glance, dir + "/fire_miss_" + what + "_" + std::to_string(++kept) + "_turn" +
+                                                     std::to_string(run.turns) + ".png");
     };
     // `shown`, when given, learns where the weapon's mode showed the nearest enemy (the panel hides
     // none there).

@@ -107,7 +107,7 @@ public:
 class EncounterEndToEnd : public galaxy_road::Road {
 protected:
     EncounterEndToEnd() : Road(ENCOUNTER_ROAD) {}
-    DecodedPng glance(const GameWindow &game) const { return galaxy_road::glance(display, game, dir); }
+    DecodedPng glance(const GameWindow &game) const { return galaxy_road::glance(game); }
 };
 
 TEST_F(EncounterEndToEnd, HomeFleetAtARivalSectorEngagesFightsAndTheSummaryLeadsBackToTheStarMap) {
@@ -199,7 +199,7 @@ TEST_F(EncounterEndToEnd, HomeFleetAtARivalSectorEngagesFightsAndTheSummaryLeads
     // hang guard.
     const auto fight_began = std::chrono::steady_clock::now();
     const galaxy_road::BattleRun battle = galaxy_road::fight_battle(
-        display, game, dir, ENCOUNTER_ROAD, colours, {"07_unit_status_panel", "08_move_preview", "09_hit_popup"}, 1200);
+        game, dir, ENCOUNTER_ROAD, colours, {"07_unit_status_panel", "08_move_preview", "09_hit_popup"}, 1200);
     std::cout << "the player's turns: " << battle.turns << ", shots: " << battle.shots << ", the battle took "
               << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - fight_began).count()
               << " s\n";

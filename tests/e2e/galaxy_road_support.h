@@ -461,8 +461,7 @@ class Road : public ::testing::Test {
 protected:
     explicit Road(const char *name) : road(name) {}
     void SetUp() override {
-        for (const char *tool : {"xdotool", "import"})
-            ASSERT_FALSE(find_tool(tool).empty()) << tool << " is needed for the end-to-end test";
+        ASSERT_FALSE(find_tool("xdotool").empty()) << "xdotool is needed for the end-to-end test";
         dir = fresh_test_dir((std::string("e2e_") + road).c_str());
         const std::string why = display.start(dir);
         if (!why.empty()) GTEST_SKIP() << "no X server for the end-to-end test: " << why;

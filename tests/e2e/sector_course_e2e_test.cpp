@@ -153,14 +153,26 @@ private:
 };
 
 // Pixels of the hover's course line grey (130, 130, 130, within 40) in the box around a point.
+bool line_grey(const DecodedPng &png, int x, int y) {
+    const uint8_t *p = png.pixels.data() + (size_t(y) * png.width + size_t(x)) * size_t(png.channels());
+    return std::abs(p[0] - 130) < 40 && std::abs(p[1] - 130) < 40 && std::abs(p[2] - 130) < 40 &&
+           std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
+}
+
 int line_pixels(const DecodedPng &png, const ScreenSpot &at, int room) {
     int n = 0;
     for (int y = std::max(at.y - room, 0); y <= at.y + room && y < int(png.height); ++y)
-        for (int x = std::max(at.x - room, 0); x <= at.x + room && x < int(png.width); ++x) {
-            const uint8_t *p = png.pixels.data() + (size_t(y) * png.width + size_t(x)) * size_t(png.channels());
-            n += std::abs(p[0] - 130) < 40 && std::abs(p[1] - 130) < 40 && std::abs(p[2] - 130) < 40 &&
-                 std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
-        }
+        for (int x = std::max(at.x - room, 0); x <= at.x + room && x < int(png.width); ++x) n += line_grey(png, x, y);
+    return n;
+}
+
+// The pixels of a box that took the course line's grey since `before`: a line drawn across the box.
+// The stars twinkle between two screenshots, more pixels the longer a busy machine takes between
+// them, but a star lit or dimmed is seldom the line's grey.
+int new_line_pixels(const DecodedPng &before, const DecodedPng &after, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += line_grey(after, x, y) && !line_grey(before, x, y);
     return n;
 }
 
@@ -299,7 +311,7 @@ TEST_F(SectorCourseEndToEnd, AShipLookedAtAndClosedThenMoveSetsTheCourseFromHome
                                                     "the course's figures by the destination");
     EXPECT_GT(line_pixels(hover, plan.line_start, 6), 0) << "the course line starts at home, at (" << plan.line_start.x
                                                          << ", " << plan.line_start.y << ")";
-    EXPECT_LT(pixels_changed(prompt, hover, 0, 40, 120, 140), 40) << "no line from the map's corner";
+    EXPECT_LT(new_line_pixels(prompt, hover, 0, 40, 120, 140), 40) << "no line from the map's corner";
 
     game.step(SHIP_LOOK_ROAD, "the course to " + target.name + " (" + plan.distance + ", " + plan.eta + ")");
     const int sounds = GameWindow::occurrences(game.log(), "Queue sound " + std::to_string(SOUND_COURSE_SET) + ",");

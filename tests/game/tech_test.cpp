@@ -5,6 +5,7 @@
 #include <array>
 #include <set>
 #include "game/tech.h"
+#include "world/object.h"
 #include "game_files.h"
 #include "platform/buffer.h"
 

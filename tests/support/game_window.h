@@ -1,6 +1,6 @@
 #pragma once
 // The real program on a private X server, driven as a player drives it: keys and clicks through
-// xdotool, screenshots through ImageMagick's import, and the log read as it grows. The end-to-end
+// xdotool, screenshots read straight from the X server (support/x_capture.h), and the log read as it grows. The end-to-end
 // roads build on it.
 //  - The program runs with ASTROVANE_LOG_LEVEL=6 so that its mode switches ("Application mode is
 //    now %i") reach the log, with a save folder of the test's own, and with a fixed galaxy seed
@@ -25,7 +25,9 @@
 #include <vector>
 
 #include "support/private_display.h"
+#include "assetgen/output.h"
 #include "support/run_program.h"
+#include "support/x_capture.h"
 #include "test_support.h"
 #include "tools/png_decode.h"
 
@@ -154,7 +156,12 @@ public:
     }
 
     // The screen, not kept (ok false when the screenshot failed).
-    DecodedPng look() const { return capture_raw(dir_ + "/probe.ppm"); }
+    DecodedPng look() const {
+        DecodedPng now = capture_raw();
+        const std::lock_guard<std::mutex> hold(look_lock_);
+        last_look_ = now;
+        return now;
+    }
 
     // Keeps the screen look() saw last as <road>/<name>.png (a state the screen holds only for a
     // moment is so kept as it was seen).
@@ -163,7 +170,8 @@ public:
         last_shot_ = name;
         const std::string folder = test_output_dir() + "/screens/" + road;
         std::filesystem::create_directories(folder);
-        (void)display_.tool({"convert", dir_ + "/probe.ppm", "-quality", "10", "PNG24:" + folder + "/" + name + ".png"});
+        const std::lock_guard<std::mutex> hold(look_lock_);
+        (void)write_png(last_look_, folder + "/" + name + ".png");
     }
 
     // Screenshots until `ready` holds for one; that one, or (after `seconds`, with a failure naming
@@ -192,34 +200,30 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::mutex lock;
         DecodedPng kept;
-        std::string kept_path;
         bool found = false;
         int looks = 0;
         std::vector<std::thread> threads;
         for (int lane = 0; lane < lanes; ++lane)
-            threads.emplace_back([&, lane] {
-                const std::string path = dir_ + "/probe_" + std::to_string(lane) + ".ppm";
+            threads.emplace_back([&] {
                 for (;;) {
                     {
                         const std::lock_guard<std::mutex> hold(lock);
                         if (found || std::chrono::steady_clock::now() >= deadline) return;
                     }
-                    DecodedPng now = capture_raw(path);
+                    DecodedPng now = capture_raw();
                     const std::lock_guard<std::mutex> hold(lock);
                     ++looks;
                     if (found || !now.ok) continue;
                     found = ready(now);
-                    std::error_code ignored;   // a lane's next screenshot cannot overwrite what is kept
-                    std::filesystem::copy_file(path, dir_ + "/probe.ppm", std::filesystem::copy_options::overwrite_existing,
-                                               ignored);
                     kept = std::move(now);
-                    kept_path = path;
                 }
             });
         for (std::thread &t : threads) t.join();
         if (!found)
             ADD_FAILURE() << "road " << road_ << " " << where() << ": " << what << " did not show within " << seconds
                           << " s (" << looks << " screenshots)";
+        const std::lock_guard<std::mutex> hold(look_lock_);
+        last_look_ = kept;
         return kept;
     }
 
@@ -397,46 +401,28 @@ public:
 
     const std::string &window() const { return window_; }
 
+    // `png` as a PNG file at zlib's fastest level, as the kept screenshots are written.
+    static bool write_png(const DecodedPng &png, const std::string &path) {
+        std::vector<uint8_t> bytes;
+        if (!png.ok || png_encode(png.pixels.data(), int(png.width), int(png.height), png.channels(), &bytes, 1) != RES_OK)
+            return false;
+        std::FILE *file = std::fopen(path.c_str(), "wb");
+        if (!file) return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return std::fclose(file) == 0 && written;
+    }
+
 private:
     // A screenshot kept for review: PNG at zlib's fastest level.
     DecodedPng capture(const std::string &path) const {
-        DecodedPng png;
-        if (window_.empty() || display_.tool({"import", "-window", window_, "-quality", "10", "PNG24:" + path}).status != 0)
-            return png;
-        const std::vector<uint8_t> bytes = read_whole(path);
-        png = png_decode(bytes.data(), bytes.size());
+        DecodedPng png = capture_raw();
+        if (!write_png(png, path)) png.ok = false;
         return png;
     }
 
-    // A screenshot only looked at, as 8-bit PPM: no compression, so a road polling the screen sees
-    // it several times a second even on a busy machine.
-    DecodedPng capture_raw(const std::string &path) const {
-        DecodedPng out;
-        if (window_.empty() || display_.tool({"import", "-window", window_, "-depth", "8", "ppm:" + path}).status != 0)
-            return out;
-        const std::vector<uint8_t> bytes = read_whole(path);
-        // "P6", width, height and 255, each after white space, then one white space and the rows.
-        size_t at = 0;
-        auto number = [&]() -> long {
-            while (at < bytes.size() && std::isspace(bytes[at])) ++at;
-            long n = -1;
-            while (at < bytes.size() && std::isdigit(bytes[at])) n = (n < 0 ? 0 : n * 10) + (bytes[at++] - '0');
-            return n;
-        };
-        if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != '6') return out;
-        at = 2;
-        const long w = number(), h = number(), max = number();
-        if (w <= 0 || h <= 0 || max != 255 || at >= bytes.size()) return out;
-        ++at;
-        if (bytes.size() - at < size_t(w) * size_t(h) * 3) return out;
-        out.width = uint32_t(w);
-        out.height = uint32_t(h);
-        out.bit_depth = 8;
-        out.colour_type = PNG_COLOR_TYPE_RGB;
-        out.pixels.assign(bytes.begin() + long(at), bytes.begin() + long(at) + w * h * 3);
-        out.ok = true;
-        return out;
-    }
+
+    // A screenshot only looked at.
+    DecodedPng capture_raw() const { return x_capture_window(display_.display(), window_); }
 
     // A failed road keeps the screen as it was when the program was ended, named after the step.
     void keep_failure_screen() {
@@ -463,6 +449,8 @@ private:
     bool failure_kept_ = false;
     std::string dir_, save_home_, log_path_, window_;
     std::string store_path_ = ASTROVANE_BINARY_DIR "/store.dat";
+    mutable std::mutex look_lock_;
+    mutable DecodedPng last_look_;   // what look() or watch_for_screen() saw last
     std::vector<std::string> extra_env_;
     pid_t pid_ = -1;
     int   out_fd_ = -1, err_fd_ = -1;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 #include "support/run_program.h"
+#include "support/x_capture.h"
 
 inline std::string find_tool(const std::string &name) {
     for (const char *dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
@@ -71,6 +72,7 @@ public:
     }
 
     void stop() {
+        if (!display_.empty()) x_capture_close(display_);
         if (pid_ > 0) finish_program(pid_, out_fd_, err_fd_, SIGTERM, 5000);
         pid_ = -1;
     }

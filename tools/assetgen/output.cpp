@@ -26,7 +26,7 @@ Result ensure_parent(const std::string &file) {
 
 }  // namespace
 
-Result png_encode(const uint8_t *pixels, int width, int height, int channels, std::vector<uint8_t> *out) {
+Result png_encode(const uint8_t *pixels, int width, int height, int channels, std::vector<uint8_t> *out, int level) {
     if ((channels != 3 && channels != 4) || width < 1 || height < 1) return RES_OUT_OF_RANGE;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return RES_NO_MEMORY;
@@ -47,8 +47,8 @@ Result png_encode(const uint8_t *pixels, int width, int height, int channels, st
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                  channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_level(png, level);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, level > 1 ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);

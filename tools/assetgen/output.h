@@ -18,8 +18,10 @@
 struct Buffer;
 struct Canvas;
 
-// Encodes 8-bit pixels (channels 3: RGB, 4: RGBA; rows top to bottom) as a PNG in memory.
-Result png_encode(const uint8_t *pixels, int width, int height, int channels, std::vector<uint8_t> *out);
+// Encodes 8-bit pixels (channels 3: RGB, 4: RGBA; rows top to bottom) as a PNG in memory, at zlib's
+// `level` (1, the fastest, also leaves the rows unfiltered: a screenshot kept for review).
+Result png_encode(const uint8_t *pixels, int width, int height, int channels, std::vector<uint8_t> *out,
+                  int level = 6);
 
 Result output_bytes(const std::string &root, const std::string &path, const std::vector<uint8_t> &bytes);
 // A parameter file: the bytes of a Buffer built with the game's own big-endian writers.

@@ -468,7 +468,7 @@ TEST_F(GalaxyFrozenPicture, NextTurnKeepsTheMapOnScreenWhileTheComputerPlayersTh
     EXPECT_EQ(pixel(x, y), drawn) << "the map stays on screen while the worker thinks";
     workers.open();
     const bool ended = run_until([] { return !has(GALAXY_FLAG_TURN_IN_PROGRESS); });
-    use_worker_starts(nullptr);
+    galaxy_test::use_worker_starts(nullptr);
     ASSERT_TRUE(ended) << "the day ends";
     frame();
     EXPECT_EQ(pixel(x, y), drawn);
@@ -494,7 +494,7 @@ TEST_F(GalaxyFrozenPicture, NextTurnDuringANewsFlashKeepsNoFlashInTheFrozenPictu
     EXPECT_FALSE(flash(pixel(x, y))) << "the map while the computer players think";
     workers.open();
     EXPECT_TRUE(run_until([] { return !has(GALAXY_FLAG_TURN_IN_PROGRESS); }));
-    use_worker_starts(nullptr);
+    galaxy_test::use_worker_starts(nullptr);
 }
 
 // The new game's news of the home sector flashes boxes over its star; once they are over, the star
