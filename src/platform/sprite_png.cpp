@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <memory>
 #include <vector>
 
 #include "platform/log.h"
@@ -136,7 +137,9 @@ namespace {
 Sprite *png_decode(const char *name, FILE *stream, Result *why) {
     PngReader reader;
     Sprite *sprite = nullptr;
-    std::vector<uint8_t> image;
+    // The decoded rows, every byte of which the decoder writes: not cleared first (a whole screen's
+    // picture cleared for nothing is most of what loading it costs).
+    std::unique_ptr<uint8_t[]> image;
     std::vector<png_bytep> rows;
     PngHeader h;
     if (!png_begin(&reader, name, stream)) {
@@ -151,9 +154,9 @@ Sprite *png_decode(const char *name, FILE *stream, Result *why) {
     }
     const int channels = h.colour_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
     try {
-        image.resize(size_t(h.width) * h.height * channels);
+        image.reset(new uint8_t[size_t(h.width) * h.height * channels]);
         rows.resize(h.height);
-        for (png_uint_32 y = 0; y < h.height; ++y) rows[y] = image.data() + size_t(y) * h.width * channels;
+        for (png_uint_32 y = 0; y < h.height; ++y) rows[y] = image.get() + size_t(y) * h.width * channels;
         sprite = sprite_create();
         if (sprite) {
             sprite->bytes_per_pixel = sprite_pixel_format()->BytesPerPixel;
@@ -182,7 +185,7 @@ Sprite *png_decode(const char *name, FILE *stream, Result *why) {
     sprite->height = int32_t(h.height);
     sprite->colour_key = SDL_MapRGB(f, SPRITE_KEY_R, SPRITE_KEY_G, SPRITE_KEY_B);
     const int bpp = sprite->bytes_per_pixel;
-    const uint8_t *src = image.data();
+    const uint8_t *src = image.get();
     uint8_t *dst = sprite->pixels.data();
     for (size_t i = 0, n = size_t(h.width) * h.height; i < n; ++i, src += channels, dst += bpp) {
         uint32_t v = (channels == 4 && src[3] == 0) ? sprite->colour_key
