@@ -1,9 +1,10 @@
-// One libFuzzer target: the harness named by ASTROVANE_FUZZ_TARGET (one executable per line of
-// targets.def). With $ASTROVANE_FUZZ_WRITE_SEEDS set to a folder, the executable writes its seeds
-// there ("seed-000" ...) and exits instead of fuzzing. Its home and data folders are its own, made
-// before the set-up (support/own_folders.h).
+// Every libFuzzer target in one executable: it runs the harness its own name gives, fuzz_<name>
+// (the build links one such name to it per line of targets.def). With $ASTROVANE_FUZZ_WRITE_SEEDS
+// set to a folder, it writes the harness's seeds there ("seed-000" ...) and exits instead of
+// fuzzing. Its home and data folders are its own, made before the set-up (support/own_folders.h).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include "harness.h"
@@ -28,13 +29,23 @@ void write_seeds(const FuzzTarget *target, const std::string &dir) {
     std::printf("%s: %zu seeds in %s\n", target->name, seeds.size(), dir.c_str());
 }
 
+// The harness's name from the executable's: what follows "fuzz_" in its last path component.
+std::string target_name(const char *argv0) {
+    const char *base = std::strrchr(argv0, '/');
+    base = base ? base + 1 : argv0;
+    const char *prefix = "fuzz_";
+    return std::strncmp(base, prefix, std::strlen(prefix)) == 0 ? base + std::strlen(prefix) : "";
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     (void)own_folders_use("fuzz");
-    g_target = fuzz_find_target(ASTROVANE_FUZZ_TARGET);
+    const std::string name = *argc > 0 ? target_name((*argv)[0]) : "";
+    g_target = fuzz_find_target(name);
     if (!g_target) {
-        std::fprintf(stderr, "no fuzz target named %s\n", ASTROVANE_FUZZ_TARGET);
+        std::fprintf(stderr, "no fuzz target named \"%s\": run this program as fuzz_<name>, a name of targets.def\n",
+                     name.c_str());
         std::abort();
     }
     fuzz_prepare(g_target);

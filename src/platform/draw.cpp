@@ -102,9 +102,19 @@ void darken(const GfxScreen *s, const GfxDarkenPayload &p, int colour_bytes) {
     }
 }
 
+// A word a pixel: the three colour bytes shifted at once (the word shifted, the bits that crossed
+// into a byte from the one above masked off), the fourth byte kept.
 uint32_t darken_rect_32(const uint8_t *payload) {
     auto p = read_payload<GfxDarkenPayload>(payload);
-    darken(gfx_screen(), p, 3);
+    const GfxScreen *s = gfx_screen();
+    const ClipSpan v = clip_rect(s, p.rect.x, p.rect.y, p.rect.w, p.rect.h);
+    if (p.shift == 0 || v.empty()) return sizeof p;
+    const int shift = std::min<int>(p.shift, 8);
+    const uint32_t colour = shift >= 8 ? 0u : ((0xFFu >> shift) & 0x7Fu) * 0x010101u;
+    for (int y = v.y0; y < v.y1; ++y) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(pixel_at(s, v.x0, y));
+        for (int x = 0; x < v.x1 - v.x0; ++x) row[x] = (row[x] & 0xFF000000u) | ((row[x] >> (shift & 7)) & colour);
+    }
     return sizeof p;
 }
 
@@ -180,12 +190,16 @@ uint32_t tint_rect_32(const uint8_t *payload) {
     auto p = read_payload<GfxColourRectPayload>(payload);
     const GfxScreen *s = gfx_screen();
     ClipSpan v = clip_rect(s, p.rect.x, p.rect.y, p.rect.w, p.rect.h);
-    const uint8_t value[3] = {p.b, p.g, p.r};
+    // A word a pixel: each byte's average with the tint's, rounded down, without a carry into the
+    // next ((a & b) + ((a ^ b) >> 1) byte by byte), kept only in the channels the tint names.
+    const uint32_t tint = uint32_t(p.b) | uint32_t(p.g) << 8 | uint32_t(p.r) << 16;
+    const uint32_t named = (p.b ? 0xFFu : 0u) | (p.g ? 0xFF00u : 0u) | (p.r ? 0xFF0000u : 0u);
     for (int y = v.y0; y < v.y1; ++y) {
-        uint8_t *px = pixel_at(s, v.x0, y);
-        for (int x = v.x0; x < v.x1; ++x, px += 4)
-            for (int c = 0; c < 3; ++c)
-                if (value[c]) px[c] = uint8_t((px[c] + value[c]) >> 1);
+        uint32_t *row = reinterpret_cast<uint32_t *>(pixel_at(s, v.x0, y));
+        for (int x = 0; x < v.x1 - v.x0; ++x) {
+            const uint32_t mean = (row[x] & tint) + (((row[x] ^ tint) >> 1) & 0x7F7F7F7Fu);
+            row[x] = (row[x] & ~named) | (mean & named);
+        }
     }
     return sizeof p;
 }

@@ -568,6 +568,10 @@ uint32_t bg_set_command(const uint8_t *payload) {
     if (!g->bg_slots[slot]) return 4;
     Sprite *copy = nullptr;
     if (bg_load_file(int(slot), &copy) != RES_OK) return 4;   // logged; the old working background stays
+    // The working copy is written every frame (rectangles restored, pixels put, the screen
+    // captured) and drawn as the opaque picture it is: no colour key, so no run-length encoding,
+    // which SDL would redo over the whole picture at every write into it.
+    if (copy->surface) SDL_SetColorKey(copy->surface, 0, 0);
     sprite_addref(copy);
     if (g->work_bg) sprite_release(g->work_bg);
     g->work_bg = copy;

@@ -177,7 +177,10 @@ void copy_record(GameObject *dest_obj, const GameObject *src_obj, int32_t level)
     const Sector *src = sector(src_obj);
     dest->label = src->label;
     if (level < 0) return;
-    free_snapshot_arrays(dest);
+    // A player's copy is taken again whenever the sector is seen: the lists keep their room.
+    dest->known_site_ids.clear();
+    dest->known_site_kinds.clear();
+    dest->known_object_ids.clear();
     for (Site *site : src->sites.items) {
         if (!site) break;
         dest->known_site_ids.push_back(site->id);

@@ -130,9 +130,12 @@ TEST_F(BackgroundSlots, ResetRectCopiesTheCurrentImageIntoTheWorkingOneOnly) {
 
 TEST_F(BackgroundSlots, WorkingBackgroundChangesShowAfterARestore) {
     queue_slot(bg_set_command, 0);
-    queue_rect(gfx_restore_rect, 0, 0, GFX_WIDTH, GFX_HEIGHT);   // the first blit may encode the surface
+    queue_rect(gfx_restore_rect, 0, 0, GFX_WIDTH, GFX_HEIGHT);   // a first blit would encode a keyed surface
     run();
-    EXPECT_TRUE(SDL_MUSTLOCK(g->work_bg_surface)) << "an accelerated colour-keyed surface must be locked";
+    // Written every frame, the working copy is never run-length encoded: SDL would encode the
+    // whole picture again after every write into it.
+    EXPECT_FALSE(g->work_bg_surface->flags & (SDL_SRCCOLORKEY | SDL_RLEACCEL | SDL_RLEACCELOK));
+    EXPECT_FALSE(SDL_MUSTLOCK(g->work_bg_surface));
     const std::vector<uint32_t> green(6, 0x0000FF00u);
     queue_plain(bg_lock_command);
     queue_block(200, 300, 3, 2, green);

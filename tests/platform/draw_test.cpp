@@ -82,6 +82,43 @@ TEST_F(DrawRects, DarkenHalvesKeepingSevenBitsAndTintAveragesOnlyTheChannelsItNa
     expect_pixels({{0, 0, {100, 127, 1}}, {1, 0, {200, 255, 3}}, {0, 2, {150, 40, 50}}, {2, 2, {100, 40, 50}}});
 }
 
+// Every byte of every pixel as a byte at a time would give it: no bit carried or borrowed across
+// channels, the fourth byte untouched, whatever the bytes hold.
+TEST_F(DrawRects, DarkenAndTintWorkEachChannelAloneAndKeepTheFourthByte) {
+    random_seed(77);
+    auto bytes = [&](int x, int y) { return static_cast<uint8_t *>(surface->pixels) + y * surface->pitch + x * 4; };
+    std::vector<uint8_t> before(size_t(surface->pitch) * size_t(surface->h));
+    auto scramble = [&] {
+        for (uint8_t &b : before) b = uint8_t(random_range(0, 255));
+        std::memcpy(surface->pixels, before.data(), before.size());
+    };
+    for (int shift = 1; shift <= 9; ++shift) {
+        scramble();
+        ASSERT_EQ(gfx_queue_darken_rect(g, rect(0, 0, 30, 20), uint8_t(shift)), RES_OK);
+        run();
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const uint8_t was = before[size_t(y * surface->pitch + x * 4 + c)];
+                    const uint8_t want = c == 3 ? was : shift >= 8 ? 0 : uint8_t((was >> shift) & 127);
+                    ASSERT_EQ(bytes(x, y)[c], want) << "shift " << shift << " at " << x << "," << y << " byte " << c;
+                }
+    }
+    for (const Rgb tint : {Rgb{255, 1, 0}, Rgb{0, 128, 0}, Rgb{3, 0, 254}}) {
+        scramble();
+        ASSERT_EQ(gfx_queue_tint_rect(g, rect(0, 0, 30, 20), tint.r, tint.g, tint.b), RES_OK);
+        run();
+        const uint8_t value[4] = {tint.b, tint.g, tint.r, 0};
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const uint8_t was = before[size_t(y * surface->pitch + x * 4 + c)];
+                    const uint8_t want = value[c] ? uint8_t((was + value[c]) >> 1) : was;
+                    ASSERT_EQ(bytes(x, y)[c], want) << "at " << x << "," << y << " byte " << c;
+                }
+    }
+}
+
 TEST_F(DrawRects, NoiseStaysUnderItsMaximaAndLeavesZeroChannels) {
     fill(Rgb{7, 7, 7});
     random_seed(1234);
