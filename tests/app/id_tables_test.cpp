@@ -24,8 +24,10 @@ TEST(IdTables, NoSourceDeclaresItsOwnImageOrSoundNumber) {
         ++scanned;
         std::ifstream in(path);
         std::string line;
+        // The pattern only on a line that holds its one fixed word: most lines do not.
         for (int n = 1; std::getline(in, line); ++n)
-            EXPECT_FALSE(std::regex_search(line, local_id)) << rel << ":" << n << ": " << line;
+            EXPECT_FALSE(line.find("constexpr") != std::string::npos && std::regex_search(line, local_id))
+                << rel << ":" << n << ": " << line;
     }
     EXPECT_GT(scanned, 100);
 }

@@ -61,6 +61,10 @@ struct Write {
 // The writes of one source line, the line without its comment.
 bool writes_model(const std::string &line, const std::set<std::string> &flags) {
     const std::string code = line.substr(0, line.find("//"));
+    // Every write below holds an '=' or a step: a line with neither is no write, whatever it names.
+    if (code.find('=') == std::string::npos && code.find("++") == std::string::npos &&
+        code.find("--") == std::string::npos)
+        return false;
     // A flag word set, cleared or assigned: every model bit named on the right counts.
     static const std::regex flag_write(
         R"((->|\.)(flags|state|ship_flags|fleet_flags|hull_flags|template_flags)\s*(\|=|&=|\^=|=(?!=))([^;]*))");

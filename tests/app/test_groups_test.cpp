@@ -122,13 +122,19 @@ std::set<std::string> names_declared_on(std::string line) {
     static const std::regex more(R"(,\s*([A-Za-z_]\w*)\s*(?:=|\{|\[))");
     std::set<std::string> names;
     line = line.substr(0, line.find("//"));
-    line = std::regex_replace(line, template_head, "");
+    // Each pattern is tried only on a line that starts with its word: the patterns are anchored
+    // there, and most lines start with none of them.
+    const auto starts = [&line](const char *word) { return line.rfind(word, 0) == 0; };
+    if (starts("template")) line = std::regex_replace(line, template_head, "");
     if (line.empty() || !(std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '_')) return names;
     for (const char *skipped : {"namespace", "using namespace", "return", "static_assert", "extern \"C\"", "friend"})
         if (line.rfind(skipped, 0) == 0) return names;
     std::smatch m;
-    for (const std::regex *declares : {&type, &alias, &pointer_typedef, &plain_typedef})
-        if (std::regex_search(line, m, *declares)) {
+    const bool type_word = starts("struct") || starts("class") || starts("union") || starts("enum");
+    for (const auto &[declares, word] : {std::pair{&type, type_word}, std::pair{&alias, starts("using")},
+                                         std::pair{&pointer_typedef, starts("typedef")},
+                                         std::pair{&plain_typedef, starts("typedef")}})
+        if (word && std::regex_search(line, m, *declares)) {
             names.insert(m[1]);
             return names;
         }
@@ -140,7 +146,7 @@ std::set<std::string> names_declared_on(std::string line) {
     while (first > 0 && (std::isalnum(static_cast<unsigned char>(line[first - 1])) || line[first - 1] == '_')) --first;
     if (first == last) return names;
     names.insert(line.substr(first, last - first));
-    if (line[end] != '(')
+    if (line[end] != '(' && line.find(',', end) != std::string::npos)
         for (auto it = std::sregex_iterator(line.begin() + end, line.end(), more); it != std::sregex_iterator(); ++it)
             names.insert((*it)[1]);
     return names;
@@ -161,7 +167,10 @@ Declared declarations_of(const fs::path &path) {
     for (const std::string &line : lines_of(path)) {
         ++number;
         std::smatch m;
-        if (std::regex_search(line, m, named)) { opened.push_back(m[1]); continue; }
+        if (line.rfind("namespace ", 0) == 0 && std::regex_search(line, m, named)) {
+            opened.push_back(m[1]);
+            continue;
+        }
         if (line.rfind("namespace {", 0) == 0) { opened.push_back(""); continue; }
         if (line.rfind("}  // namespace", 0) == 0) {
             if (!opened.empty()) opened.pop_back();

@@ -55,23 +55,25 @@ TEST_F(GeneratedStore, EveryBackgroundIsADarkOpaqueRgbPictureOfTheScreenSize) {
         EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_RGB) << path;
         EXPECT_EQ(png.interlace, PNG_INTERLACE_NONE) << path;
         ASSERT_EQ(png.pixels.size(), size_t(1024) * 768 * 3);
-        std::vector<int> luma;
-        luma.reserve(1024 * 768);
+        // The pixels' brightness as a histogram: its sum and its 98th percentile are those of the
+        // brightness of every pixel, at a pass over the picture.
+        std::vector<size_t> luma(256, 0);
         size_t keyed = 0;
         for (size_t i = 0; i < png.pixels.size(); i += 3) {
             const uint8_t r = png.pixels[i], g = png.pixels[i + 1], b = png.pixels[i + 2];
             if (r == 234 && g == 0 && b == 138) ++keyed;
-            luma.push_back((299 * r + 587 * g + 114 * b) / 1000);
+            ++luma[size_t((299 * r + 587 * g + 114 * b) / 1000)];
         }
         EXPECT_EQ(keyed, 0u) << path;
         // Text and sprites must read over every picture: a dark whole, and only small bright spots.
+        const size_t count = png.pixels.size() / 3;
         double sum = 0;
-        for (int v : luma) sum += v;
-        std::nth_element(luma.begin(), luma.begin() + std::ptrdiff_t(luma.size() * 98 / 100), luma.end());
-        const int p98 = luma[luma.size() * 98 / 100];
-        EXPECT_LT(sum / double(luma.size()), 40.0) << path;
+        for (size_t v = 0; v < luma.size(); ++v) sum += double(v) * double(luma[v]);
+        int p98 = 0;   // the value at index count * 98 / 100 of the brightnesses in order
+        for (size_t below = 0; below + luma[size_t(p98)] <= count * 98 / 100; ++p98) below += luma[size_t(p98)];
+        EXPECT_LT(sum / double(count), 40.0) << path;
         EXPECT_LT(p98, 120) << path;
-        EXPECT_GT(sum / double(luma.size()), 2.0) << path << " is black, not a picture";
+        EXPECT_GT(sum / double(count), 2.0) << path << " is black, not a picture";
     }
 }
 
