@@ -566,8 +566,12 @@ uint32_t bg_set_command(const uint8_t *payload) {
     if (!valid_slot(slot)) return 4;
     load_slot(g, slot);
     if (!g->bg_slots[slot]) return 4;
-    Sprite *copy = nullptr;
-    if (bg_load_file(int(slot), &copy) != RES_OK) return 4;   // logged; the old working background stays
+    // The working copy from the slot's decoded picture, not from its file a second time.
+    Sprite *copy = sprite_copy(g->bg_slots[slot]);
+    if (!copy) {
+        log_write(LOG_GAME, LOG_ERROR, "Failed to copy bg %i", int(slot));
+        return 4;   // the old working background stays
+    }
     // The working copy is written every frame (rectangles restored, pixels put, the screen
     // captured) and drawn as the opaque picture it is: no colour key, so no run-length encoding,
     // which SDL would redo over the whole picture at every write into it.
