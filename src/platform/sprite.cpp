@@ -116,7 +116,7 @@ static Sprite **load_numbered(const char *dir, int *count, bool masks_only) {
             if (s->surface) SDL_FreeSurface(s->surface);
             s->surface = nullptr;
             std::vector<uint32_t>().swap(s->spans);
-            std::vector<uint8_t>().swap(s->pixels);
+            SpritePixels().swap(s->pixels);
             std::vector<uint8_t>().swap(s->outline);
             std::vector<uint16_t>().swap(s->angles);
             s->flags = 0;
@@ -229,23 +229,24 @@ void sprite_build_outline_map(Sprite *s) {
     if (!s || (s->flags & SPRITE_FLAG_OUTLINE_MAP) || s->mask.empty()) return;
     const int m = SPRITE_MAP_MARGIN;
     const int cw = s->width + 2 * m, ch = s->height + 2 * m;
-    const int far = 1 << 20;
-    // Manhattan distance to the nearest mask pixel: two chamfer passes over 4-neighbours.
-    std::vector<int> dist(size_t(cw) * ch, far);
+    // Manhattan distance to the nearest mask pixel: two chamfer passes over 4-neighbours. Only a
+    // distance within the margin is kept, so one past it stands for every farther one.
+    const uint8_t far = uint8_t(m + 1);
+    std::vector<uint8_t> dist(size_t(cw) * ch, far);
     for (int y = 0; y < s->height; ++y)
         for (int x = 0; x < s->width; ++x)
             if (mask_test(s, x, y)) dist[size_t(y + m) * cw + x + m] = 0;
     for (int y = 0; y < ch; ++y)
         for (int x = 0; x < cw; ++x) {
-            int &d = dist[size_t(y) * cw + x];
-            if (y > 0) d = std::min(d, dist[size_t(y - 1) * cw + x] + 1);
-            if (x > 0) d = std::min(d, dist[size_t(y) * cw + x - 1] + 1);
+            uint8_t &d = dist[size_t(y) * cw + x];
+            if (y > 0) d = std::min<uint8_t>(d, uint8_t(dist[size_t(y - 1) * cw + x] + 1));
+            if (x > 0) d = std::min<uint8_t>(d, uint8_t(dist[size_t(y) * cw + x - 1] + 1));
         }
     for (int y = ch - 1; y >= 0; --y)
         for (int x = cw - 1; x >= 0; --x) {
-            int &d = dist[size_t(y) * cw + x];
-            if (y < ch - 1) d = std::min(d, dist[size_t(y + 1) * cw + x] + 1);
-            if (x < cw - 1) d = std::min(d, dist[size_t(y) * cw + x + 1] + 1);
+            uint8_t &d = dist[size_t(y) * cw + x];
+            if (y < ch - 1) d = std::min<uint8_t>(d, uint8_t(dist[size_t(y + 1) * cw + x] + 1));
+            if (x < cw - 1) d = std::min<uint8_t>(d, uint8_t(dist[size_t(y) * cw + x + 1] + 1));
         }
     s->outline_stride = (cw + 1) / 2;
     s->outline.assign(size_t(s->outline_stride) * ch, 0);

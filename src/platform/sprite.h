@@ -26,7 +26,10 @@
 //    open failures (-6, -67, -68).
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 #include "platform/result.h"
 #include "platform/graphics.h"
@@ -53,6 +56,21 @@ inline constexpr uint16_t SPRITE_DRAW_TINT       = 32;   // mix with the tint co
 inline constexpr uint16_t SPRITE_DRAW_BRIGHTNESS = 64;   // scale every byte by brightness percent
 inline constexpr uint16_t SPRITE_DRAW_DESATURATE = 128;  // move towards grey by desaturation percent
 
+// The allocator of a picture's bytes: a resize leaves the new bytes as they come instead of clearing
+// them, since whoever sizes a picture writes every byte of it (clearing a screen-sized picture
+// first cost as much again as decoding it).
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U> &) noexcept {}
+    template <typename U>
+    void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
+    template <typename U, typename... Args>
+    void construct(U *at, Args &&...args) { ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...); }
+};
+using SpritePixels = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
+
 struct Sprite {
     int32_t     refcount = 0;
     std::mutex  mutex;                     // guards refcount
@@ -68,7 +86,7 @@ struct Sprite {
                                            // for a row without one
     int32_t     mask_top = 0, mask_bottom = -1;   // the first and last rows with a set column, and the
     int32_t     mask_left = 0, mask_right = -1;   // least and greatest set column (bottom < top: none)
-    std::vector<uint8_t>  pixels;          // width x height x bytes-per-pixel, rows packed
+    SpritePixels          pixels;          // width x height x bytes-per-pixel, rows packed
     int32_t     bytes_per_pixel = 0;
     uint32_t    colour_key = 0;            // SPRITE_COLOUR_KEY mapped to the pixel format
     std::vector<uint8_t>  outline;         // 4-bit cells, high nibble first, (w + 26) x (h + 26)

@@ -74,11 +74,33 @@ bool png_read_header(PngReader *r, PngHeader *h) {
     return true;
 }
 
-bool png_read_rows(PngReader *r, png_bytepp rows) {
+// `count` decoded pixels of `channels` bytes each into the sprite's format at `dst`: alpha 0 is
+// the colour key, every other alpha opaque.
+void convert_pixels(const uint8_t *src, int channels, size_t count, const Sprite *sprite, uint8_t *dst) {
+    SDL_PixelFormat *f = sprite_pixel_format();
+    const int bpp = sprite->bytes_per_pixel;
+    for (size_t i = 0; i < count; ++i, src += channels, dst += bpp) {
+        const uint32_t v = (channels == 4 && src[3] == 0) ? sprite->colour_key : SDL_MapRGB(f, src[0], src[1], src[2]);
+        store_pixel(dst, bpp, v);
+    }
+}
+
+// Reads the picture's rows into the sprite's pixels. A picture stored row after row is read a row
+// at a time into `row` and converted as it comes; an interlaced one (the game's own never are)
+// comes whole into `rows`, for the caller to convert.
+bool png_read_rows(PngReader *r, const PngHeader &h, int channels, uint8_t *row, png_bytepp rows, Sprite *sprite) {
     if (setjmp(png_jmpbuf(r->png))) return false;
     png_set_interlace_handling(r->png);
     png_read_update_info(r->png, r->info);
-    png_read_image(r->png, rows);
+    if (h.interlace == PNG_INTERLACE_NONE) {
+        const size_t row_bytes = size_t(h.width) * size_t(sprite->bytes_per_pixel);
+        for (png_uint_32 y = 0; y < h.height; ++y) {
+            png_read_row(r->png, row, nullptr);
+            convert_pixels(row, channels, h.width, sprite, sprite->pixels.data() + y * row_bytes);
+        }
+    } else {
+        png_read_image(r->png, rows);
+    }
     png_read_end(r->png, r->end_info);
     return true;
 }
@@ -137,8 +159,8 @@ namespace {
 Sprite *png_decode(const char *name, FILE *stream, Result *why) {
     PngReader reader;
     Sprite *sprite = nullptr;
-    // The decoded rows, every byte of which the decoder writes: not cleared first (a whole screen's
-    // picture cleared for nothing is most of what loading it costs).
+    // One row's decoded bytes, or for an interlaced picture the whole picture's; every byte of it
+    // the decoder writes, and the sprite's pixels are written whole from it: neither is cleared.
     std::unique_ptr<uint8_t[]> image;
     std::vector<png_bytep> rows;
     PngHeader h;
@@ -153,10 +175,14 @@ Sprite *png_decode(const char *name, FILE *stream, Result *why) {
         return nullptr;
     }
     const int channels = h.colour_type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+    const size_t row_bytes = size_t(h.width) * size_t(channels);
+    const bool whole = h.interlace != PNG_INTERLACE_NONE;
     try {
-        image.reset(new uint8_t[size_t(h.width) * h.height * channels]);
-        rows.resize(h.height);
-        for (png_uint_32 y = 0; y < h.height; ++y) rows[y] = image.get() + size_t(y) * h.width * channels;
+        image.reset(new uint8_t[whole ? row_bytes * h.height : row_bytes]);
+        if (whole) {
+            rows.resize(h.height);
+            for (png_uint_32 y = 0; y < h.height; ++y) rows[y] = image.get() + size_t(y) * row_bytes;
+        }
         sprite = sprite_create();
         if (sprite) {
             sprite->bytes_per_pixel = sprite_pixel_format()->BytesPerPixel;
@@ -172,26 +198,17 @@ Sprite *png_decode(const char *name, FILE *stream, Result *why) {
         *why = RES_NO_MEMORY;
         return nullptr;
     }
-    if (!png_read_rows(&reader, rows.data())) {
+    sprite->width = int32_t(h.width);
+    sprite->height = int32_t(h.height);
+    sprite->colour_key = SDL_MapRGB(sprite_pixel_format(), SPRITE_KEY_R, SPRITE_KEY_G, SPRITE_KEY_B);
+    if (!png_read_rows(&reader, h, channels, image.get(), rows.data(), sprite)) {
         sprite_free(sprite);
         png_end(&reader);
         *why = RES_READ_FAILED;
         return nullptr;
     }
     png_end(&reader);
-
-    SDL_PixelFormat *f = sprite_pixel_format();
-    sprite->width = int32_t(h.width);
-    sprite->height = int32_t(h.height);
-    sprite->colour_key = SDL_MapRGB(f, SPRITE_KEY_R, SPRITE_KEY_G, SPRITE_KEY_B);
-    const int bpp = sprite->bytes_per_pixel;
-    const uint8_t *src = image.get();
-    uint8_t *dst = sprite->pixels.data();
-    for (size_t i = 0, n = size_t(h.width) * h.height; i < n; ++i, src += channels, dst += bpp) {
-        uint32_t v = (channels == 4 && src[3] == 0) ? sprite->colour_key
-                                                     : SDL_MapRGB(f, src[0], src[1], src[2]);
-        store_pixel(dst, bpp, v);
-    }
+    if (whole) convert_pixels(image.get(), channels, size_t(h.width) * h.height, sprite, sprite->pixels.data());
     if (!sprite_make_surface(sprite, name)) {
         sprite_free(sprite);
         *why = RES_FAILED;

@@ -263,7 +263,7 @@ TEST_F(SpriteBurst, APictureOfOnlyTransparentPixelsDissolvesAtOnceAndEndsTenDraw
 TEST_F(SpriteBurst, TheGlowShrinksAndFadesToNothingAndTheOriginalPictureIsUntouched) {
     Sprite *s = sprite_from_canvas(solid_canvas(16, 16, {0.5f, 0.5f, 0.5f, 1}));
     sprite_addref(s);
-    const std::vector<uint8_t> before = s->pixels;
+    const SpritePixels before = s->pixels;
     SpriteBurstEffect *b = effect_create_sprite_burst(s, 8, 8, 90);
     int steps = 0;
     while (!(b->state & BURST_DISSOLVED) && steps < 1000) {

@@ -32,9 +32,10 @@ struct SpriteDeleter {
 };
 using SpritePtr = std::unique_ptr<Sprite, SpriteDeleter>;
 
-// A PNG in memory: channels 3 (RGB) or 4 (RGBA), 8 bits, or what `colour_type` / `depth` ask.
+// A PNG in memory: channels 3 (RGB) or 4 (RGBA), 8 bits, or what `colour_type` / `depth` ask;
+// stored in seven interlaced passes when `interlaced`.
 inline std::vector<uint8_t> png_encode(int w, int h, const std::vector<uint8_t> &pixels, int channels,
-                                       int colour_type = -1, int depth = 8) {
+                                       int colour_type = -1, int depth = 8, bool interlaced = false) {
     const int type = colour_type >= 0 ? colour_type
                    : channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
     std::vector<uint8_t> out;
@@ -48,18 +49,20 @@ inline std::vector<uint8_t> png_encode(int w, int h, const std::vector<uint8_t> 
                          v->insert(v->end(), data, data + n);
                      },
                      nullptr);
-    png_set_IHDR(png, info, w, h, depth, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, w, h, depth, type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
     const int row_bytes = int(png_get_rowbytes(png, info));
     std::vector<uint8_t> row(row_bytes);
-    for (int y = 0; y < h; ++y) {
-        for (int i = 0; i < row_bytes; ++i) {
-            size_t at = size_t(y) * w * channels + i;
-            row[i] = at < pixels.size() ? pixels[at] : 0;
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y) {
+            for (int i = 0; i < row_bytes; ++i) {
+                size_t at = size_t(y) * w * channels + i;
+                row[i] = at < pixels.size() ? pixels[at] : 0;
+            }
+            png_write_row(png, row.data());
         }
-        png_write_row(png, row.data());
-    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;

@@ -81,6 +81,30 @@ TEST(SpriteDecode, OtherColourTypesAndDepthsAreRefused) {
     }
 }
 
+// Rows are decoded one at a time as they come, an interlaced picture whole: the two give the same
+// sprite, and a stream cut anywhere in its rows gives none.
+TEST(SpriteDecode, AnInterlacedPictureDecodesAsThePlainOneAndACutStreamGivesNone) {
+    Rng rng{};
+    rng_seed(&rng, 77);
+    constexpr int W = 37, H = 23;
+    std::vector<uint8_t> px(size_t(W) * H * 4);
+    for (uint8_t &b : px) b = uint8_t(rng_next(&rng));
+    for (size_t i = 3; i < px.size(); i += 16) px[i] = 0;   // some transparent pixels
+    const std::vector<uint8_t> plain_bytes = png_encode(W, H, px, 4), interlaced_bytes = png_encode(W, H, px, 4, -1, 8, true);
+    SpritePtr plain(sprite_from_png(plain_bytes)), interlaced(sprite_from_png(interlaced_bytes));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(interlaced, nullptr);
+    EXPECT_NE(plain_bytes, interlaced_bytes);
+    EXPECT_TRUE(plain->pixels == interlaced->pixels);
+    EXPECT_EQ(plain->mask, interlaced->mask);
+    EXPECT_EQ(plain->spans, interlaced->spans);
+    for (const std::vector<uint8_t> *bytes : {&plain_bytes, &interlaced_bytes})
+        for (size_t cut : {bytes->size() * 2 / 3, bytes->size() - 20}) {
+            std::vector<uint8_t> part(bytes->begin(), bytes->begin() + std::ptrdiff_t(cut));
+            EXPECT_EQ(sprite_from_png(part), nullptr) << cut;
+        }
+}
+
 TEST(SpriteDecode, HeaderCheckGivesTheSizeAndTruncatedOrForeignBytesGiveNull) {
     std::vector<uint8_t> bytes = png_from_art({"####", "####", "####"});
     int w = 0, h = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_png.h"
 #include "assetgen/output.h"
 #include "platform/colour_fade.h"
 #include "platform/draw.h"
@@ -50,22 +51,7 @@ protected:
     }
 
     void save(const std::string &name) const {
-        std::vector<uint8_t> rgb(static_cast<size_t>(GFX_WIDTH * GFX_HEIGHT * 3));
-        for (int y = 0; y < GFX_HEIGHT; ++y)
-            for (int x = 0; x < GFX_WIDTH; ++x) {
-                const Rgb c = pixel(x, y);
-                uint8_t *o = &rgb[static_cast<size_t>((y * GFX_WIDTH + x) * 3)];
-                o[0] = uint8_t(c.r);
-                o[1] = uint8_t(c.g);
-                o[2] = uint8_t(c.b);
-            }
-        std::vector<uint8_t> png;
-        ASSERT_EQ(png_encode(rgb.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
-        const std::string dir = test_output_dir();
-        std::filesystem::create_directories(dir);
-        std::ofstream out(dir + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(png.data()), static_cast<std::streamsize>(png.size()));
-        ASSERT_TRUE(out.good());
+        ASSERT_TRUE(write_screen_png(screen, test_output_dir() + "/" + name)) << name;
     }
 
     void run(int frames, int ms = 20) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_png.h"
 #include "../../game/headless_fixture.h"
 #include "assetgen/output.h"
 #include "platform/draw.h"
@@ -118,19 +119,10 @@ protected:
         game_draw_controls(game, graphics, 1);
         gfx_queue_unlock(graphics);
         EXPECT_EQ(gfx_replay_frame(graphics, frame), RES_OK);
-        std::vector<uint8_t> rgb;
-        for (int y = 0; y < GFX_HEIGHT; ++y)
-            for (int x = 0; x < GFX_WIDTH; ++x) {
-                const uint8_t *p = static_cast<const uint8_t *>(frame->pixels) + y * frame->pitch + x * 4;
-                rgb.insert(rgb.end(), {p[2], p[1], p[0]});
-            }
+        const bool written = write_screen_png(frame, std::filesystem::path(test_output_dir() + "/screens") / name);
         gfx_screen_attach(nullptr);
         SDL_FreeSurface(frame);
-        std::vector<uint8_t> png;
-        ASSERT_EQ(png_encode(rgb.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
-        const std::filesystem::path path = std::filesystem::path(test_output_dir() + "/screens") / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(png.data()), std::streamsize(png.size()));
+        ASSERT_TRUE(written) << name;
     }
 
     static bool exists(const std::string &path) {

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/screen_png.h"
 #include "assetgen/output.h"
 #include "game/game.h"
 #include "platform/buffer.h"
@@ -321,17 +322,7 @@ protected:
 
     // The screen as rendered, for review.
     void save_screen(const std::string &name) const {
-        std::vector<uint8_t> rgb, png;
-        for (int y = 0; y < GFX_HEIGHT; ++y)
-            for (int x = 0; x < GFX_WIDTH; ++x) {
-                const Rgb c = pixel(x, y);
-                rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-            }
-        ASSERT_EQ(png_encode(rgb.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
-        const std::string folder = test_output_dir() + "/screens/title";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char *>(png.data()), std::streamsize(png.size()));
+        ASSERT_TRUE(write_screen_png(screen, test_output_dir() + "/screens/title/" + name)) << name;
     }
 
     Control *window = nullptr;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
+#include "support/screen_png.h"
 #include "assetgen/output.h"
 #include "game/prefs.h"
 #include "screens/title/new_game_fixture.h"
@@ -230,20 +231,7 @@ protected:
     void paint_backdrop() override { ui_fill_rect(graphics, 0, 0, GFX_WIDTH, GFX_HEIGHT, 8, 10, 18); }
 
     void save(const std::string &name) const {
-        std::vector<uint8_t> rgb(size_t(GFX_WIDTH * GFX_HEIGHT * 3));
-        for (int y = 0; y < GFX_HEIGHT; ++y)
-            for (int x = 0; x < GFX_WIDTH; ++x) {
-                const ui_test::Rgb c = pixel(x, y);
-                uint8_t *o = &rgb[size_t((y * GFX_WIDTH + x) * 3)];
-                o[0] = uint8_t(c.r), o[1] = uint8_t(c.g), o[2] = uint8_t(c.b);
-            }
-        std::vector<uint8_t> png;
-        ASSERT_EQ(png_encode(rgb.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
-        const std::string dir = test_output_dir() + "/screens";
-        std::filesystem::create_directories(dir);
-        std::ofstream out(dir + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(png.data()), std::streamsize(png.size()));
-        ASSERT_TRUE(out.good());
+        ASSERT_TRUE(write_screen_png(screen, test_output_dir() + "/screens/" + name)) << name;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "support/screen_png.h"
 #include "assetgen/output.h"
 #include "game/player.h"
 #include "screens/title/player_select_fixture.h"
@@ -251,16 +252,7 @@ TEST_F(PlayerSelectTest, OkWithAnUntouchedEntryReturnsTheInitialSelectionAndCanc
 class PlayerSelectLook : public PlayerSelectTest {
 protected:
     void save_png(const char *name) {
-        std::vector<uint8_t> pixels, png;
-        for (int py = 0; py < GFX_HEIGHT; ++py)
-            for (int px = 0; px < GFX_WIDTH; ++px) {
-                const Rgb c = pixel(px, py);
-                pixels.insert(pixels.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-            }
-        ASSERT_EQ(png_encode(pixels.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
-        std::filesystem::create_directories(test_output_dir() + "/screens");
-        std::ofstream(test_output_dir() + "/screens/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char *>(png.data()), static_cast<std::streamsize>(png.size()));
+        ASSERT_TRUE(write_screen_png(screen, test_output_dir() + "/screens/" + name)) << name;
     }
 };
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/screen_png.h"
 #include "assetgen/output.h"
 #include "game/game.h"
 #include "platform/draw.h"
@@ -233,18 +234,7 @@ public:
     }
     // The last frame as a PNG under test-output/screens/, for review.
     void save_screen(const std::string &name) const {
-        std::vector<uint8_t> rgb;
-        for (int y = 0; y < GFX_HEIGHT; ++y)
-            for (int x = 0; x < GFX_WIDTH; ++x) {
-                const ui_test::Rgb c = pixel(x, y);
-                rgb.insert(rgb.end(), {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)});
-            }
-        std::vector<uint8_t> png;
-        ASSERT_EQ(png_encode(rgb.data(), GFX_WIDTH, GFX_HEIGHT, 3, &png), RES_OK);
-        const std::filesystem::path path = std::filesystem::path(test_output_dir() + "/screens") / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(png.data()),
-                                                               std::streamsize(png.size()));
+        ASSERT_TRUE(write_screen_png(screen, std::filesystem::path(test_output_dir() + "/screens") / name)) << name;
     }
 
     Graphics    *graphics = nullptr;
