@@ -1,5 +1,6 @@
-# CTest's entries for the test binary, read by CTest from the list the binary printed of itself
-# when it was linked (--gtest_list_tests). The tree's generated test_environment.cmake sets:
+# CTest's entries for a test binary (the roads', then the rest's), read by CTest from the list the
+# binary printed of itself when it was linked (--gtest_list_tests). The tree's generated
+# test_environment.cmake sets, and includes this file once a binary:
 #   TEST_BINARY, TEST_LIST, TEST_DIR   the binary, its list, the folder the tests run in
 #   TEST_ENVIRONMENT                   the environment every entry runs with (a list)
 #   UNIT_TIMEOUT, ROAD_TIMEOUT         the hang guards of a unit entry and of a road not in ROADS

@@ -489,7 +489,7 @@ inline BattleRun fight_battle(GameWindow &game, const std::string &dir, const ch
     // A loaded machine plays the enemies' turns slowly; a player who sees no panel of theirs for half
     // a minute asks for the acting ship (Space selects it and opens its panel when it is theirs),
     // else ends the turn (on a computer ship's turn the keys do nothing).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto began = std::chrono::steady_clock::now(), deadline = began + std::chrono::seconds(seconds);
     auto last_seen = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < deadline && game.log().find("Queue sound 20,") == std::string::npos) {
         DecodedPng look;
@@ -512,7 +512,9 @@ inline BattleRun fight_battle(GameWindow &game, const std::string &dir, const ch
         if (!panel.ok() || !acting_ship(look, colours.own, panel, &sx, &sy)) continue;
         if (++run.turns == 1) game.shot(road, names.status_panel);
         std::vector<Spot> enemies = enemies_near(look, colours.rivals, panel, sx, sy);
-        std::cout << "turn " << run.turns << ": ship at " << sx << "," << sy << ", " << enemies.size() << " enemies in sight";
+        std::cout << "turn " << run.turns << " at "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count() / 1000.0
+                  << " s: ship at " << sx << "," << sy << ", " << enemies.size() << " enemies in sight";
         if (!enemies.empty()) std::cout << ", nearest " << int(std::hypot(enemies.front().x - sx, enemies.front().y - sy));
         std::cout << ";";
         // Fire where the weapon reaches (its mode also shows an enemy that the panel hides); an enemy
@@ -560,7 +562,9 @@ inline BattleRun fight_battle(GameWindow &game, const std::string &dir, const ch
         // A ship that fired fires again while an enemy stays in reach and its action points last.
         for (int again = 0; shot && again < 2 && panel.ok() && acting_ship(look, colours.own, panel, &sx, &sy); ++again)
             if (!try_fire(&look, &panel, enemies_near(look, colours.rivals, panel, sx, sy), sx, sy)) break;
-        std::cout << (moved ? " moved" : "") << (shot ? " fired" : "") << std::endl;
+        std::cout << (moved ? " moved" : "") << (shot ? " fired" : "") << " (ended at "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count() / 1000.0
+                  << " s)" << std::endl;
         GameWindow::pause(500);   // a panel that has just opened takes no input for a moment
         game.key("e");
         game.move(1010, 40);   // the pointer off where the next panel may open: it would break its border
