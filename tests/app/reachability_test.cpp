@@ -5,6 +5,7 @@
 // on it fails the test, except the few the tests themselves drive, listed below with their reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <fstream>
@@ -85,12 +86,27 @@ std::string demangled(const std::string &symbol) {
     return out;
 }
 
-// The source file of an object built from the tree ("src/screens/x.cpp" from
-// ".../src/screens/x.cpp.o"), or empty.
+// The source of an object built from the tree: its file ("src/screens/x.cpp" from
+// ".../src/screens/x.cpp.o"), or the folder of a unit that compiles a folder's files together
+// ("src/screens/galaxy/" from ".../Unity/unity_src_screens_galaxy_0_cxx.cxx.o", a batch of the
+// folder's files, or from ".../unity_src_screens_galaxy_cxx.cxx.o", the whole folder; no folder
+// of the tree has a '_' in its name); empty for any other object.
 std::string source_of(const std::string &object) {
+    if (object.size() < 2 || object.compare(object.size() - 2, 2, ".o") != 0) return "";
+    const std::string unity = "/unity_src_", unity_end = "_cxx.cxx.o";
+    if (const size_t at = object.rfind(unity);
+        at != std::string::npos && object.size() >= at + unity.size() + unity_end.size() &&
+        object.compare(object.size() - unity_end.size(), unity_end.size(), unity_end) == 0) {
+        std::string group = object.substr(at + 1 + 6, object.size() - at - 1 - 6 - unity_end.size());   // "src_..."
+        if (const size_t last = group.rfind('_');
+            last != std::string::npos && last + 1 < group.size() &&
+            group.find_first_not_of("0123456789", last + 1) == std::string::npos)
+            group.erase(last);   // a batch's number
+        std::replace(group.begin(), group.end(), '_', '/');
+        return group + "/";
+    }
     const size_t at = object.rfind("/src/");
-    if (at == std::string::npos || object.size() < 2 || object.compare(object.size() - 2, 2, ".o") != 0)
-        return "";
+    if (at == std::string::npos) return "";
     return object.substr(at + 1, object.size() - at - 3);
 }
 
@@ -166,6 +182,10 @@ TEST(LinkMapReading, FindsDroppedFunctionsAcrossWrappedLinesClonesAndKeptCopies)
         " .text._ZNSt6vectorIiSaIiEE5clearEv 0x0 0x8 CMakeFiles/a.dir/src/app/c.cpp.o\n"
         " .data.rel.ro._ZL5TABLE 0x0000000000000000  0x8 CMakeFiles/a.dir/src/app/c.cpp.o\n"
         " .text._Z9worldonlyv 0x0000000000000000  0x8 CMakeFiles/a.dir/src/world/d.cpp.o\n"
+        " .text._Z5batchv 0x0 0x8 CMakeFiles/a.dir/Unity/unity_src_screens_galaxy_12_cxx.cxx.o\n"
+        " .text._Z6folderv 0x0 0x8 CMakeFiles/a.dir/Unity/unity_src_views_cxx.cxx.o\n"
+        " .text._Z5worldv 0x0 0x8 CMakeFiles/a.dir/Unity/unity_src_world_3_cxx.cxx.o\n"
+        " .text._Z5testsv 0x0 0x8 CMakeFiles/a.dir/Unity/unity_tests_screens_0_cxx.cxx.o\n"
         "\n"
         "Memory Configuration\n"
         "\n"
@@ -185,8 +205,10 @@ TEST(LinkMapReading, FindsDroppedFunctionsAcrossWrappedLinesClonesAndKeptCopies)
     std::vector<std::string> names;
     for (const Unreached &u : found) names.push_back(u.file + " " + u.function);
     // shared() has a kept copy, cloned(int) a kept clone; the standard library's vector, the data
-    // and the world's function are not reported.
-    EXPECT_EQ(names, (std::vector<std::string>{"src/app/c.cpp cold()", "src/screens/a.cpp unused()"}));
+    // and the world's functions are not reported, nor a test's. A unit of a folder's files names
+    // the folder.
+    EXPECT_EQ(names, (std::vector<std::string>{"src/screens/galaxy/ batch()", "src/app/c.cpp cold()",
+                                               "src/views/ folder()", "src/screens/a.cpp unused()"}));
 }
 
 TEST(Reachability, EveryScreenViewAndModeFunctionIsReachedFromMain) {
