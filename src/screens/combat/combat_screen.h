@@ -207,7 +207,7 @@ void combat_leave();
 
 // ---- combat_turn.cpp ----
 void combat_update(int32_t dt);
-int  combat_ai_command_thread(void *unused);
+int  combat_ai_command_thread(void *actor);    // plans for the acting object it was started with
 void combat_join_ai_thread();                // waits when a worker exists, forgets it
 void combat_flags_change(uint32_t clear, uint32_t set);   // one atomic store
 bool combat_battle_finished();               // the current encounter carries its finished bit

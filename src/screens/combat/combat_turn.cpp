@@ -98,12 +98,14 @@ void start_pending_ai() {
     if (!g_ai_start_pending) return;
     g_ai_start_pending = false;
     CombatScreen *s = combat_screen();
-    s->ai_thread = worker_start(combat_ai_command_thread, nullptr);
+    // The job is given its actor: the game thread keeps the acting object, and lets go of it only
+    // once the plan is made, but writes its slot.
+    s->ai_thread = worker_start(combat_ai_command_thread, s->acting);
     if (!s->ai_thread) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to create AI thread");
         // The plan draws from its own seed here as on a worker; the game thread's draws go on after.
         const uint64_t own_draws = random_state();
-        combat_ai_command_thread(nullptr);
+        combat_ai_command_thread(s->acting);
         random_set_state(own_draws);
     }
 }
@@ -448,11 +450,11 @@ int32_t combat_pause_ms(int32_t base_ms) {
     return base_ms * speed / 100;
 }
 
-int combat_ai_command_thread(void *) {
+int combat_ai_command_thread(void *job) {
     CombatScreen *s = combat_screen();
     combat_flags_change(0, COMBAT_FLAG_AI_THINKING);
     random_seed(s->ai_seed);
-    GameObject *actor = s->acting;
+    GameObject *actor = static_cast<GameObject *>(job);
     if (actor && !is_escaping(actor)) {
         const Result r = object_plan(actor);
         if (r != RES_OK && r != RES_UNSUPPORTED) {
@@ -592,7 +594,9 @@ void combat_update(int32_t dt) {
     }
     const bool finished = combat_battle_finished();
 
-    if (s->acting && (object_turn_done(s->acting) || object_is_gone(s->acting))) drop_acting();
+    // An actor whose turn ended or that is gone is let go of once its plan is made (the plan
+    // writes it meanwhile).
+    if (!planning && s->acting && (object_turn_done(s->acting) || object_is_gone(s->acting))) drop_acting();
 
     if (!has(COMBAT_FLAG_ANIMATING | COMBAT_FLAG_SUMMARY) && finished && !map_is_busy(map) && !planning)
         battle_summary_start();

@@ -193,6 +193,24 @@ TEST_F(CombatMode, APlanLongerThan2400MsShowsTheThinkingPictureUntilItIsMade) {
         << "it acts once the plan is made";
 }
 
+// The worker plans for the actor it was given while the game thread lets go of nothing it plans
+// for: an actor that leaves the map meanwhile is let go of only once the plan is made.
+TEST_F(CombatMode, AnActorGoneWhileItsPlanIsMadeIsLetGoOfOnlyOnceThePlanIsMade) {
+    SlowPlans gate;
+    start_battle();
+    ASSERT_TRUE(run_until_acting());
+    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_AI_THINKING); }, 50));
+    GameObject *actor = screen()->acting;
+    object_add_ref(actor);
+    actor->flags |= OBJ_LEFT_MAP;
+    frames(10);
+    EXPECT_EQ(screen()->acting, actor) << "held while the worker plans for it";
+    gate.open();
+    wait_for_the_planner();
+    EXPECT_TRUE(run_frames_until([&] { return screen()->acting != actor; }, 100)) << "let go of once planned";
+    object_release(actor);
+}
+
 TEST_F(CombatMode, AFailedLoadFromTheMenuReleasesTheBattleBeforeTheGameIsCleared) {
     start_battle();
     ASSERT_TRUE(run_until_acting());
