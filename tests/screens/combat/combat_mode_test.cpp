@@ -152,7 +152,7 @@ TEST_F(CombatMode, APendingLoadWaitsForThePlanningWorkerThenLetsGoOfTheBattle) {
 }
 
 // A plan that waits at the gate before the ship kind's own plan runs: the worker is thinking all the
-// while. The swap of the plan slot lasts the test.
+// while. The swap of the plan slot lasts the test, and ends once the worker is joined.
 ObjectActFn *g_ship_plan = nullptr;
 Result plan_at_gate(GameObject *obj) {
     while (!g_gate_open.load()) SDL_Delay(1);
@@ -166,6 +166,7 @@ struct SlowPlans {
     }
     ~SlowPlans() {
         g_gate_open = true;
+        combat_join_ai_thread();   // a plan the last frames started reads the slot
         row->plan = g_ship_plan;
     }
     void open() { g_gate_open = true; }
@@ -193,16 +194,17 @@ TEST_F(CombatMode, APlanLongerThan2400MsShowsTheThinkingPictureUntilItIsMade) {
         << "it acts once the plan is made";
 }
 
-// The worker plans for the actor it was given while the game thread lets go of nothing it plans
-// for: an actor that leaves the map meanwhile is let go of only once the plan is made.
+// The worker plans for the actor it was given, and the game thread lets go of nothing while the
+// plan is made: an actor found gone while its worker waits to begin is let go of only once the
+// plan is made.
 TEST_F(CombatMode, AnActorGoneWhileItsPlanIsMadeIsLetGoOfOnlyOnceThePlanIsMade) {
-    SlowPlans gate;
+    Gate gate;
     start_battle();
     ASSERT_TRUE(run_until_acting());
-    ASSERT_TRUE(run_frames_until([] { return has(COMBAT_FLAG_AI_THINKING); }, 50));
+    ASSERT_NE(screen()->ai_thread, nullptr);
     GameObject *actor = screen()->acting;
     object_add_ref(actor);
-    actor->flags |= OBJ_LEFT_MAP;
+    actor->flags |= OBJ_LEFT_MAP;   // before the worker reads anything: it waits at the gate
     frames(10);
     EXPECT_EQ(screen()->acting, actor) << "held while the worker plans for it";
     gate.open();
