@@ -139,6 +139,19 @@ void ui_text_highlight(Graphics *gfx, int font, int x, int y, uint32_t pixel, in
 
 int ui_text_width(int font, const char *text) { return font_text_width(font, text ? text : ""); }
 int ui_text_width_n(int font, const char *text, int n) { return font_text_width_n(font, text ? text : "", n); }
+
+std::string ui_text_cut(int font, const std::string &text, int width) {
+    static constexpr const char *CUT_MARK = "...";
+    const auto fits = [&](const std::string &t) { return ui_text_width(font, t.c_str()) <= width; };
+    if (fits(text)) return text;
+    size_t lo = 0, hi = text.size();   // the longest beginning known to fit, and the longest to try
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (fits(text.substr(0, mid) + CUT_MARK)) lo = mid;
+        else hi = mid - 1;
+    }
+    return text.substr(0, lo) + CUT_MARK;
+}
 int ui_line_height(int font) { return font_line_height(font); }
 int ui_space_advance(int font) { return font_space_advance(font); }
 

@@ -7,6 +7,7 @@
 //  - Sprite calls take the reference the command drops.
 //  - Game thread only.
 #include <cstdint>
+#include <string>
 #include "platform/colour_fade.h"
 
 struct Graphics;
@@ -58,6 +59,11 @@ void ui_text_highlight(Graphics *gfx, int font, int x, int y, uint32_t pixel, in
                        const char *text);
 int  ui_text_width(int font, const char *text);      // -1 when the font is missing
 int  ui_text_width_n(int font, const char *text, int n);
+// A text that keeps to `width` pixels in `font`: the text whole when it fits, else its longest
+// beginning that fits with "..." after it ("..." alone, or less, when not even that fits). Every
+// place that draws a typed name (a player's, a design's, a ship's, a save's) in a box of its own
+// cuts it here.
+std::string ui_text_cut(int font, const std::string &text, int width);
 int  ui_line_height(int font);                       // -1 when the font is missing
 int  ui_space_advance(int font);                     // -1 when the font is missing
 

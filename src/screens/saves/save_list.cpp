@@ -29,26 +29,11 @@ constexpr int TEXT_RIGHT     = 382;
 constexpr int FADE_MS        = 200;
 constexpr int DIALOG_LAYER   = 2;
 constexpr int COLUMN_GAP     = 8;    // between two texts of a line, and before the delete button
-constexpr const char *CUT_MARK = "...";
 
-// A row's texts each keep to their own place (a player's name and title run to 511 bytes, the
-// date to 63): the text whole when it fits `width` pixels in `font`, else its longest beginning
-// that fits with CUT_MARK after it.
-std::string cut_to_width(int font, const std::string &text, int width) {
-    const auto fits = [&](const std::string &t) { return ui_text_width(font, t.c_str()) <= width; };
-    if (fits(text)) return text;
-    size_t lo = 0, hi = text.size();   // the longest beginning known to fit, and the longest to try
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (fits(text.substr(0, mid) + CUT_MARK)) lo = mid;
-        else hi = mid - 1;
-    }
-    return text.substr(0, lo) + CUT_MARK;
-}
-
-// A label of the text cut to `width`.
+// A label of the text cut to `width`: a row's texts each keep to their own place (a player's name
+// and title run to 511 bytes, the date to 63).
 Control *cut_label(int font, int r, int g, int b, const std::string &text, int width) {
-    return text_label_create_plain(font, r, g, b, cut_to_width(font, text, width).c_str());
+    return text_label_create_plain(font, r, g, b, ui_text_cut(font, text, width).c_str());
 }
 
 // Right-aligns a new child so that it ends at `right`; returns its left edge.
@@ -68,7 +53,7 @@ Control *file_title(Control *row, const SaveListIds &ids) {
 void fit_title(Control *title, const std::string &full, int right) {
     const TextLabel *t = text_label_of(title);
     if (!t) return;
-    text_label_set_text(title, cut_to_width(t->font, full, right - title->x).c_str());
+    text_label_set_text(title, ui_text_cut(t->font, full, right - title->x).c_str());
     text_label_measure(title);
 }
 
