@@ -50,6 +50,12 @@ constexpr int32_t CARD_STAGGER_MS = 200, TAGS_AFTER_CARDS_MS = 500, ESCAPES_AFTE
 constexpr int SYSTEM_ESCAPE_POD = 17;
 constexpr int KEY_ENTER = 13;
 constexpr int CONTINUE_FONT = 6;
+constexpr int CARD_NAME_FONT = 1;
+
+// The width a card's ship name is cut to: six cards to a row end inside the screen.
+int card_name_width() {
+    return (ui_screen_width() - CARD_FIRST_X - (CARDS_PER_ROW - 1) * CARD_GAP_X) / CARDS_PER_ROW;
+}
 
 struct SummaryCard {
     Control *card = nullptr;
@@ -88,7 +94,8 @@ Control *build_card(GameObject *ship, Control *commander) {
     if (picture) panel_add_child(card, 0, 0, COMBAT_ID_CARD_ICON, 1, picture);
     int32_t r = 230, g = 230, b = 230;
     (void)game_get_player_colors(game_get(), ship->owner_id, &r, &g, &b);
-    Control *name = card_label(1, r, g, b, object_get_name(ship));
+    Control *name = card_label(CARD_NAME_FONT, r, g, b,
+                               ui_text_cut(CARD_NAME_FONT, object_get_name(ship), card_name_width()).c_str());
     const int32_t picture_h = picture ? picture->h : 0;
     if (name) panel_add_child(card, 0, picture_h + 2, 0, 1, name);
     const int32_t box_y = picture_h + 2 + (name ? name->h + 2 : 0);

@@ -19,6 +19,7 @@
 #include "ui/panel_slots.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "views/ship_stat_rows.h"
 #include "world/object.h"
 #include "world/ship.h"
@@ -28,6 +29,12 @@ namespace {
 
 constexpr int SYSTEM_TYPE_PASS_FOUR = 9;
 constexpr int32_t ROW_FADE_MS = 300;
+
+// The widths the names of ships and players are cut to: a panel keeps to the width of its rows, and
+// the targeting panel's two boxes side by side to the width of the panels that embed it.
+constexpr int INFO_NAME_FONT = 6, INFO_OWNER_FONT = 1, TARGETING_NAME_FONT = 2;
+constexpr int INFO_NAME_WIDTH = 200;
+constexpr int TARGETING_NAME_WIDTH = 100;
 
 // The system flags the Active Ship panel sorts its rows by.
 constexpr uint32_t SORT_DIRECTED = SYSTEM_FLAG_DIRECT_FIRE | SYSTEM_FLAG_DIRECTED;
@@ -47,6 +54,14 @@ void owner_colour(uint64_t owner, int32_t *r, int32_t *g, int32_t *b) {
 Player *find_owner(uint64_t owner) {
     Game *game = game_get();
     return game && owner ? game_find_player(game, owner) : nullptr;
+}
+
+// The owner's name in its colour, cut to the panels' width.
+Control *owner_label(const Player *owner) {
+    int32_t r, g, b;
+    owner_colour(owner->id, &r, &g, &b);
+    const std::string name = ui_text_cut(INFO_OWNER_FONT, owner->name, INFO_NAME_WIDTH);
+    return text_label_create_plain(INFO_OWNER_FONT, r, g, b, name.c_str());
 }
 
 Control *sensor_lock_line(int icon_type, bool pulsing) {
@@ -114,7 +129,8 @@ Control *targeting_box(GameObject *object, const char *heading, int picture_id, 
     }
     int32_t r, g, b;
     owner_colour(object->owner_id, &r, &g, &b);
-    panel_add_child(box, 12, y, name_id, 1, text_label_create_plain(2, r, g, b, object_get_name(object)));
+    const std::string name = ui_text_cut(TARGETING_NAME_FONT, object_get_name(object), TARGETING_NAME_WIDTH);
+    panel_add_child(box, 12, y, name_id, 1, text_label_create_plain(TARGETING_NAME_FONT, r, g, b, name.c_str()));
     grow_by(box, 0, 4);
     if (Control *image = panel_find_child(box, picture_id)) control_set_position(image, box->w / 2 - image->w / 2, image->y);
     return box;
@@ -136,8 +152,9 @@ void combat_active_ship_panel_fill(Control *panel, GameObject *object, int style
     control_set_user_data(panel, object, [](void *o) { object_release(static_cast<GameObject *>(o)); });
 
     int y = 4;
-    if (Control *name = add_fixed(panel, 4, y, text_label_create_plain(6, 0, 230, 0, object_get_name(object))))
-        y += name->h;
+    const std::string name = ui_text_cut(INFO_NAME_FONT, object_get_name(object), INFO_NAME_WIDTH);
+    if (Control *label = add_fixed(panel, 4, y, text_label_create_plain(INFO_NAME_FONT, 0, 230, 0, name.c_str())))
+        y += label->h;
     if (style & INFO_STYLE_ACTIVE)
         if (Control *l = add_fixed(panel, 4, y, text_label_create_plain(2, 230, 230, 230, "Active Ship"))) y += l->h;
     if (style & INFO_STYLE_MARKED)
@@ -212,11 +229,7 @@ void combat_shot_rows_fill(Control *panel, GameObject *shot, int style) {
         if (add_fixed(panel, 4, y, c)) y += c->h + 6;
     };
     add_line(text_label_create_plain(6, 0, 230, 0, object_get_name(shot)));
-    if (Player *owner = find_owner(shot->owner_id)) {
-        int32_t r, g, b;
-        owner_colour(owner->id, &r, &g, &b);
-        add_line(text_label_create_plain(1, r, g, b, owner->name.c_str()));
-    }
+    if (const Player *owner = find_owner(shot->owner_id)) add_line(owner_label(owner));
     if (style & INFO_STYLE_ACTIVE) add_line(text_label_create_plain(2, 230, 230, 230, "Active"));
     if (style & INFO_STYLE_MARKED) add_line(sensor_lock_line(IMAGE_SKILL_SENSORS, false));
     grow_by(panel, 4, 4);
@@ -241,11 +254,8 @@ void combat_shot_panel_fill(Control *panel, GameObject *object, int style) {
         panel_add_child(panel, 2, 2, SHOT_PANEL_HEADER_ID, 0, header);
         y = header->y + header->h + 4;
     }
-    if (Player *owner = find_owner(object->owner_id)) {
-        int32_t r, g, b;
-        owner_colour(owner->id, &r, &g, &b);
-        if (Control *l = add_fixed(panel, 4, y, text_label_create_plain(1, r, g, b, owner->name.c_str()))) y += l->h + 4;
-    }
+    if (const Player *owner = find_owner(object->owner_id))
+        if (Control *l = add_fixed(panel, 4, y, owner_label(owner))) y += l->h + 4;
     if (style & INFO_STYLE_MARKED) {
         if (List<SystemRow> *rows = ui_stat_rows_list_create()) {
             const int32_t damage = shot_damage(shot);

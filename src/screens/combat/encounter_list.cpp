@@ -14,6 +14,7 @@
 #include "ui/panel.h"
 #include "ui/panel_slots.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "world/object.h"
 #include "world/object_map.h"
 
@@ -24,6 +25,8 @@ constexpr int FIRST_X_REFRESH = 5;
 constexpr int CARD_GAP = 8;
 constexpr int CARD_Y = 5;
 constexpr int NAME_GAP = 6;
+constexpr int STRIP_NAME_FONT = 2;
+constexpr int STRIP_NAME_WIDTH = 100;   // a longer name is cut: a card stays about as wide as its picture
 constexpr int WIDTH_MARGIN = 8;
 constexpr int HEIGHT_MARGIN = 5;
 constexpr int LEAVE_MS = 350;
@@ -138,9 +141,11 @@ Control *encounter_list_card_build(Control *panel, uint64_t object_id) {
                 combat_detail::set_colour(image_control_border_colour(picture), r, g, b);
             }
         }
-        if (obj->kind == OBJECT_SHIP)
+        if (obj->kind == OBJECT_SHIP) {
+            const std::string name = ui_text_cut(STRIP_NAME_FONT, object_get_name(obj), STRIP_NAME_WIDTH);
             panel_add_child(card, 0, (picture ? picture->h : 0) + NAME_GAP, ENCOUNTER_CARD_NAME_ID, 1,
-                            text_label_create_plain(2, r, g, b, object_get_name(obj)));
+                            text_label_create_plain(STRIP_NAME_FONT, r, g, b, name.c_str()));
+        }
     }
     panel_relayout(card);
     return card;

@@ -18,6 +18,7 @@
 #include "ui/image_control.h"
 #include "ui/panel.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "ui/value_bar.h"
 #include "views/object_controls.h"
 #include "world/object.h"
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr int32_t TAG_PANEL_KIND = 1;
+constexpr int TAG_NAME_FONT = 2;
+constexpr int TAG_NAME_WIDTH = 120;   // a longer name is cut: a tag stays about as wide as a ship
 constexpr int INSIGNIA_GAP = 4;
 constexpr int BAR_BELOW_NAME = 2;
 constexpr int BAR_HEIGHT = 3;
@@ -101,8 +104,9 @@ Control *create_tag(Ship *ship, ObjectMap *map) {
     if (!(ship->hull_flags & HULL_FLAG_NO_TAG_NAME)) {
         int32_t r = 255, g = 255, b = 255;
         (void)game_get_player_colors(game_get(), ship->owner_id, &r, &g, &b);
+        const std::string text = ui_text_cut(TAG_NAME_FONT, object_get_name(ship), TAG_NAME_WIDTH);
         if (Control *name = panel_add_child(panel, x, 0, COMBAT_ID_TAG_NAME, 1,
-                                            text_label_create_plain(2, r, g, b, object_get_name(ship))))
+                                            text_label_create_plain(TAG_NAME_FONT, r, g, b, text.c_str())))
             bar_y = name->h + BAR_BELOW_NAME;
     }
     if (Control *bar = value_bar_create_base(combat_tag_bar_width(ship->max_armour, ship->w), BAR_HEIGHT)) {

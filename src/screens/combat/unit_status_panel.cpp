@@ -20,6 +20,7 @@
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "ui/value_bar.h"
 #include "views/ship_stat_rows.h"
 #include "world/object.h"
@@ -30,6 +31,12 @@
 namespace {
 
 constexpr int BAR_W = 92, BAR_H = 14;
+constexpr int STATUS_CAPTION_FONT = 5;   // the title bar's
+constexpr int STATUS_OWNER_FONT = 1;
+constexpr int OWNER_MIN_WIDTH = 60;
+// The object's and its owner's names are cut to this width: the panel keeps to the width of its
+// rows and bars, which a name up to 63 letters long would pass several times over.
+constexpr int STATUS_NAME_WIDTH = UNIT_STATUS_ROW_WIDTH - 48;
 constexpr int SECOND_COLUMN_X = 130;
 constexpr int ROW_RIGHT = 242;
 
@@ -390,7 +397,7 @@ void observer_view(Control *panel, Ship *ship, int y, int style) {
 
 constexpr int OWNER_GAP = 12;   // between the owner's name and the commander's rank
 
-void finish(Control *panel, int style) {
+void finish(Control *panel, int style, const Player *owner_player) {
     int w = 0, h = 0;
     panel_layout(panel, &w, &h);
     control_set_size(panel, w + 3, h + 3);
@@ -400,9 +407,15 @@ void finish(Control *panel, int style) {
     Control *name = panel_find_child(panel, UNIT_STATUS_PILOT_ID);
     if (icon && name && caption) {
         // The commander's rank and name stand at the right end of the owner's line: a corporation
-        // name too long to leave them room widens the panel.
-        const Control *owner = panel_find_child(panel, UNIT_STATUS_OWNER_ID);
-        const int needed = owner ? owner->x + owner->w + OWNER_GAP + icon->w + 8 + name->w + 6 : 0;
+        // name too long to leave them room is cut to the room left, but to no less than
+        // OWNER_MIN_WIDTH; beyond that the panel widens.
+        Control *owner = panel_find_child(panel, UNIT_STATUS_OWNER_ID);
+        const int commander_w = OWNER_GAP + icon->w + 8 + name->w + 6;
+        if (owner && owner_player) {
+            const int room = std::max(panel->w - owner->x - commander_w, OWNER_MIN_WIDTH);
+            text_label_set_text(owner, ui_text_cut(STATUS_OWNER_FONT, owner_player->name, room).c_str());
+        }
+        const int needed = owner ? owner->x + owner->w + commander_w : 0;
         if (needed > panel->w) {
             control_set_size(panel, needed, panel->h);
             ui_control_resize(caption, needed - 4, style & UNIT_STATUS_ANIMATE);
@@ -439,7 +452,8 @@ void unit_status_panel_fill(Control *panel, GameObject *object, int style) {
     int y = 2;
     if (Control *caption = panel_create(20, 10, 0, 0, 0)) {
         control_set_tag(caption, -1);
-        ui_button_init(caption, object_get_name(object), nullptr, combat_panel_flash_and_close, panel,
+        const std::string title = ui_text_cut(STATUS_CAPTION_FONT, object_get_name(object), STATUS_NAME_WIDTH);
+        ui_button_init(caption, title.c_str(), nullptr, combat_panel_flash_and_close, panel,
                        ((style & UNIT_STATUS_ANIMATE) ? TITLE_ANIMATE : 0) |
                            ((style & UNIT_STATUS_OWN_SIDE) ? TITLE_CLOSE : 0));
         panel_add_child(panel, 2, 2, UNIT_STATUS_CAPTION_ID, 0, caption);
@@ -447,10 +461,13 @@ void unit_status_panel_fill(Control *panel, GameObject *object, int style) {
     }
 
     Control *owner_label = nullptr;
+    const Player *owner = nullptr;
     Game *game = game_get();
     if (game && game->players && list_count(game->players) > 0 && object->owner_id) {
-        if (Player *owner = game_find_player(game, object->owner_id)) {
-            owner_label = text_label_create_plain(1, owner->red, owner->green, owner->blue, owner->name.c_str());
+        if ((owner = game_find_player(game, object->owner_id))) {
+            const std::string name = ui_text_cut(STATUS_OWNER_FONT, owner->name, STATUS_NAME_WIDTH);
+            owner_label =
+                text_label_create_plain(STATUS_OWNER_FONT, owner->red, owner->green, owner->blue, name.c_str());
             if (owner_label) {
                 panel_add_child(panel, 6, y, UNIT_STATUS_OWNER_ID, 1, owner_label);
                 y += owner_label->h + 8;
@@ -470,7 +487,7 @@ void unit_status_panel_fill(Control *panel, GameObject *object, int style) {
         if (style & UNIT_STATUS_COMMANDS) ship_orders(panel, ship, y, style);
         else if (style & UNIT_STATUS_OBSERVER) observer_view(panel, ship, y, style);
     }
-    finish(panel, style);
+    finish(panel, style, owner_label ? owner : nullptr);
 }
 
 void unit_status_panel_get_pick(Control *panel, int32_t *crit, int32_t *action) {

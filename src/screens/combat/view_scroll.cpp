@@ -1,5 +1,6 @@
 // The combat view's scroll towards a point (the frame's update moves it step by step), centring on
-// the unit status panel, and the Tab cycle through the player's own units in turn order.
+// the unit status panel when it is not wholly in sight, and the Tab cycle through the player's own
+// units in turn order.
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -57,6 +58,20 @@ void rebuild_cycle(CombatScreen *s, ObjectMap *map) {
     s->unit_cycle_stamp = map->change_count;
 }
 
+// Where a panel will stand on the map once its grow-in and any move have ended: an anchored panel
+// stands in map coordinates (a move's target too), any other on the screen over the view.
+void panel_map_bounds(const Control *panel, const ObjectMap *map, int32_t *x, int32_t *y, int32_t *w, int32_t *h) {
+    control_get_bounds(panel, x, y, w, h);
+    const bool moving = (panel->flags & CTRL_MOVING) && panel->move;
+    if (!(panel->flags & CTRL_ANCHORED)) {
+        *x += map->view_x;
+        *y += map->view_y;
+    } else if (!moving) {
+        *x += panel->abs_x - panel->x;
+        *y += panel->abs_y - panel->y;
+    }
+}
+
 }  // namespace
 
 void combat_scroll_view_to(int32_t x, int32_t y, int32_t speed) {
@@ -101,11 +116,16 @@ void combat_centre_on_unit_status() {
     if (!map || s->scroll.target_x >= 0 || s->scroll.target_y >= 0) return;
     Control *panel = combat_find_unit_status();
     if (!panel) return;
-    // An anchored panel stands in map coordinates, any other on the screen over the view.
-    const bool anchored = panel->flags & CTRL_ANCHORED;
-    const int32_t cx = (anchored ? panel->abs_x : map->view_x + panel->x) + panel->w / 2;
-    const int32_t cy = (anchored ? panel->abs_y : map->view_y + panel->y) + panel->h / 2;
-    combat_scroll_view_to(cx - map->screen_w / 2, cy - map->screen_h / 2, COMBAT_SCROLL_SPEED_CENTRE);
+    // The panel as it will stand, not as it grows in: it opens as an 8 x 8 box at its top-left
+    // corner, and centring on that put the whole panel right of the middle (past the screen's edge
+    // when wide) and pushed its ship away. A panel the view already shows whole is left where it is,
+    // and so are the ships: the view moves only to bring the panel into sight.
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    panel_map_bounds(panel, map, &x, &y, &w, &h);
+    if (x >= map->view_x && y >= map->view_y && x + w <= map->view_x + map->screen_w &&
+        y + h <= map->view_y + map->screen_h)
+        return;
+    combat_scroll_view_to(x + w / 2 - map->screen_w / 2, y + h / 2 - map->screen_h / 2, COMBAT_SCROLL_SPEED_CENTRE);
 }
 
 void combat_cycle_units() {

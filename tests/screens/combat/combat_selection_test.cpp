@@ -1,7 +1,8 @@
 // Selection and object panels on a real battle: the stack of at most six panels with the ones
 // below the top disabled, the turn flow handing the top back when one goes, the unit status panel
 // that a selection opens (not while a missile warning shows) and the brackets round the selection;
-// where a ship's panel opens when the ship stands near an edge of the screen.
+// where a ship's panel opens when the ship stands near an edge of the screen, and with names as long
+// as a name may be.
 #include "combat_test_support.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "screens/combat/unit_status_panel.h"
 #include "screens/ships/ship_details.h"
 #include "ui/image_control.h"
+#include "platform/input.h"
 #include "platform/movement_path.h"
 #include "ui/panel.h"
 #include "world/factory.h"
@@ -317,6 +319,39 @@ TEST_F(ObjectPanelPlacement, AShipsPanelOpensWhollyOnTheScreenNearEveryEdge) {
         }
         if (&c == &cases[2]) driver.save_screen("placement/combat_unit_status_bottom_right.png");   // for review
     }
+}
+
+// A click on the player's own acting ship, its panel closed with Esc, leaves every ship where it
+// stands on the screen and opens the panel beside the ship wholly on the screen (its caption's close
+// box with it): with the game's own names, and with the ship's and the players' 63 wide letters long.
+TEST_F(ObjectPanelPlacement, AClickOnTheOwnActingShipKeepsTheShipsInPlaceAndItsPanelOnTheScreen) {
+    ObjectMap *m = map();
+    GameObject *mine = screen()->acting;
+    object_set_position(mine, m->world_w / 2 - mine->w / 2, m->world_h / 2 - mine->h / 2);
+    ui_test::mouse_at(m->screen_w / 2, m->screen_h / 2);
+    for (const std::string &name : {std::string(), std::string(OBJECT_NAME_MAX_BYTES, 'W')}) {
+        SCOPED_TRACE(name.size());
+        for (Player *p : game->players->items)
+            if (p && !name.empty()) p->name = name;
+        if (!name.empty()) ship_of(mine)->ship_name = name;
+        press(' ');   // the view centres on the acting ship, the field going on past every edge
+        ASSERT_TRUE(run_until([] { return screen()->scroll.target_x < 0; }));
+        press(INPUT_KEY_ESCAPE);
+        ASSERT_EQ(combat_find_unit_status(), nullptr);
+        const int vx = m->view_x, vy = m->view_y;
+        click_at(mine->x - vx + mine->w / 2, mine->y - vy + mine->h / 2);
+        ASSERT_EQ(screen()->selected, mine);
+        const PanelOnScreen s{mine->x - vx, mine->y - vy, mine->w, mine->h};
+        for (int i = 0; i < 30; ++i, frame()) {
+            ASSERT_TRUE(m->view_x == vx && m->view_y == vy) << "frame " << i << ": every ship moved on the screen";
+            const PanelOnScreen r = on_screen(combat_find_unit_status());
+            ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= GFX_WIDTH && r.y + r.h <= GFX_HEIGHT)
+                << "frame " << i << ": the panel " << r;
+            ASSERT_FALSE(r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h)
+                << "frame " << i << ": the panel " << r << " covers its ship " << s;
+        }
+    }
+    driver.save_screen("names/combat_own_ship_long_names.png");   // for review
 }
 
 }  // namespace
