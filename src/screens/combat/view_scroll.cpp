@@ -1,6 +1,5 @@
 // The combat view's scroll towards a point (the frame's update moves it step by step), centring on
-// the unit status panel when it is not wholly in sight, and the Tab cycle through the player's own
-// units in turn order.
+// the unit status panel, and the Tab cycle through the player's own units in turn order.
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -118,13 +117,9 @@ void combat_centre_on_unit_status() {
     if (!panel) return;
     // The panel as it will stand, not as it grows in: it opens as an 8 x 8 box at its top-left
     // corner, and centring on that put the whole panel right of the middle (past the screen's edge
-    // when wide) and pushed its ship away. A panel the view already shows whole is left where it is,
-    // and so are the ships: the view moves only to bring the panel into sight.
+    // when wide) and pushed its ship away from it.
     int32_t x = 0, y = 0, w = 0, h = 0;
     panel_map_bounds(panel, map, &x, &y, &w, &h);
-    if (x >= map->view_x && y >= map->view_y && x + w <= map->view_x + map->screen_w &&
-        y + h <= map->view_y + map->screen_h)
-        return;
     combat_scroll_view_to(x + w / 2 - map->screen_w / 2, y + h / 2 - map->screen_h / 2, COMBAT_SCROLL_SPEED_CENTRE);
 }
 

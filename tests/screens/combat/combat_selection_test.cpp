@@ -321,10 +321,11 @@ TEST_F(ObjectPanelPlacement, AShipsPanelOpensWhollyOnTheScreenNearEveryEdge) {
     }
 }
 
-// A click on the player's own acting ship, its panel closed with Esc, leaves every ship where it
-// stands on the screen and opens the panel beside the ship wholly on the screen (its caption's close
-// box with it): with the game's own names, and with the ship's and the players' 63 wide letters long.
-TEST_F(ObjectPanelPlacement, AClickOnTheOwnActingShipKeepsTheShipsInPlaceAndItsPanelOnTheScreen) {
+// A click on the player's own acting ship, its panel closed with Esc, centres the panel as it will
+// stand, so that the panel (its caption's close box with it) and the ship beside it both end wholly on
+// the screen, apart: with the game's own names, and with the ship's and the players' 63 wide letters
+// long.
+TEST_F(ObjectPanelPlacement, AClickOnTheOwnActingShipKeepsItAndItsPanelOnTheScreen) {
     ObjectMap *m = map();
     GameObject *mine = screen()->acting;
     object_set_position(mine, m->world_w / 2 - mine->w / 2, m->world_h / 2 - mine->h / 2);
@@ -341,15 +342,20 @@ TEST_F(ObjectPanelPlacement, AClickOnTheOwnActingShipKeepsTheShipsInPlaceAndItsP
         const int vx = m->view_x, vy = m->view_y;
         click_at(mine->x - vx + mine->w / 2, mine->y - vy + mine->h / 2);
         ASSERT_EQ(screen()->selected, mine);
-        const PanelOnScreen s{mine->x - vx, mine->y - vy, mine->w, mine->h};
-        for (int i = 0; i < 30; ++i, frame()) {
-            ASSERT_TRUE(m->view_x == vx && m->view_y == vy) << "frame " << i << ": every ship moved on the screen";
+        for (int i = 0; i < 30 || screen()->scroll.target_x >= 0; ++i, frame()) {
+            ASSERT_LT(i, 1000) << "the view never settled";
+            const PanelOnScreen s{mine->x - m->view_x, mine->y - m->view_y, mine->w, mine->h};
             const PanelOnScreen r = on_screen(combat_find_unit_status());
+            ASSERT_TRUE(s.x >= 0 && s.y >= 0 && s.x + s.w <= GFX_WIDTH && s.y + s.h <= GFX_HEIGHT)
+                << "frame " << i << ": the ship " << s << " left the screen";
             ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= GFX_WIDTH && r.y + r.h <= GFX_HEIGHT)
                 << "frame " << i << ": the panel " << r;
             ASSERT_FALSE(r.x < s.x + s.w && s.x < r.x + r.w && r.y < s.y + s.h && s.y < r.y + r.h)
                 << "frame " << i << ": the panel " << r << " covers its ship " << s;
         }
+        const PanelOnScreen r = on_screen(combat_find_unit_status());
+        EXPECT_NEAR(r.x + r.w / 2, m->screen_w / 2, 2) << "the panel " << r << " is not centred";
+        EXPECT_NEAR(r.y + r.h / 2, m->screen_h / 2, 2) << "the panel " << r << " is not centred";
     }
     driver.save_screen("names/combat_own_ship_long_names.png");   // for review
 }
