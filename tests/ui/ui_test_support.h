@@ -3,6 +3,8 @@
 // empties the game's top-level controls between tests.
 #include <SDL.h>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "game/game_loop.h"
@@ -15,6 +17,7 @@
 #include "support/state_guards.h"
 #include "ui/control.h"
 #include "ui/game_controls.h"
+#include "ui/panel.h"
 #include "ui/ui_draw.h"
 
 namespace ui_test {
@@ -100,6 +103,20 @@ inline Control *add_top(Control *c, int x, int y, int layer = 0) {
     c->layer = layer;
     game_flush_new_controls(game());
     return c;
+}
+
+// The live controls under c (c among them) that leave the screen, each as "id x,y wxh".
+inline std::vector<std::string> outside_screen(Control *c) {
+    std::vector<std::string> out;
+    if (!c || (c->flags & CTRL_REMOVED)) return out;
+    int x = 0, y = 0;
+    control_get_screen_position(c, &x, &y);
+    if (x < 0 || y < 0 || x + c->w > GFX_WIDTH || y + c->h > GFX_HEIGHT)
+        out.push_back(std::to_string(c->id) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+                      std::to_string(c->w) + "x" + std::to_string(c->h));
+    for (Control *child : panel_of(c) ? panel_of(c)->children.items : std::vector<Control *>{})
+        for (const std::string &s : outside_screen(child)) out.push_back(s);
+    return out;
 }
 
 // The store the build makes, so labels measure with the game's own fonts.

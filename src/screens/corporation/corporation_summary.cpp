@@ -20,6 +20,7 @@
 #include "ui/scroll_list.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "world/object.h"
 #include "world/object_map.h"
 #include "world/sector.h"
@@ -39,6 +40,10 @@ constexpr int ICON_X = 8, ICON_Y = 3, TITLE_GAP = 16, TITLE_Y = 6, SECTOR_BELOW_
 constexpr int ROW_PAD_W = 8, ROW_PAD_H = 3, DAYS_ICON_GAP = 14, DAYS_GAP = 8;
 constexpr int PANEL_PAD = 4, BAND_X = 2, BAND_Y = 2, BAND_H = 32, TOTALS_LIFT = 6;
 constexpr int WHEEL_STEP = 24;
+// The player's name and a row's title and sector line are cut to these widths (a player's or a
+// design's name runs to 63 bytes), so that the panel keeps to the screen and a row's days column
+// stays in line; every tech name fits whole.
+constexpr int NAME_MAX_W = 420, ROW_TEXT_MAX_W = 200;
 
 constexpr Rgb TEXT{230, 230, 230}, VALUE{230, 230, 0}, ROW_BORDER{12, 12, 12}, BORDER{24, 24, 8}, BAND{5, 5, 8};
 
@@ -85,12 +90,17 @@ Control *make_row(Control *icon, const char *title, Sector *sector, int32_t days
     row->tag = group;
     panel_add_child(row, ICON_X, ICON_Y, 0, 1, icon);
     const int x = (icon ? icon->w : 0) + TITLE_GAP;
+    const std::string shown = ui_text_cut(FONT_TEXT, title ? title : "", ROW_TEXT_MAX_W);
     Control *name = panel_add_child(row, x, TITLE_Y, CORP_ROW_ID_TITLE, 1,
-                                    text_label_create_plain(FONT_TEXT, TEXT.r, TEXT.g, TEXT.b, title ? title : ""));
-    if (sector)
+                                    text_label_create_plain(FONT_TEXT, TEXT.r, TEXT.g, TEXT.b, shown.c_str()));
+    if (sector) {
+        const char *sector_name = object_get_name(sector);
+        const std::string line =
+            ui_text_cut(FONT_TEXT, std::string(sector_name ? sector_name : "") + " sector", ROW_TEXT_MAX_W);
         panel_add_child(row, x, (name ? name->h : 0) + SECTOR_BELOW_TITLE, CORP_ROW_ID_SECTOR, 1,
-                        text_label_create(FONT_TEXT, VALUE.r, VALUE.g, VALUE.b, "%s sector", object_get_name(sector)));
-    else if (name && icon)   // a research row: the name beside the icon's middle
+                        text_label_create_plain(FONT_TEXT, VALUE.r, VALUE.g, VALUE.b, line.c_str()));
+    }
+    if (!sector && name && icon)   // a research row: the name beside the icon's middle
         control_set_position(name, name->x, icon->y + (icon->h - name->h) / 2);
 
     int w = 0, h = 0;
@@ -232,8 +242,9 @@ void corporation_summary_build(Control *panel, Player *player) {
         image_control_enable_tint(emblem);
         colour_fade_set(image_control_tint_colour(emblem), player->red, player->green, player->blue);
     }
+    const std::string shown = ui_text_cut(FONT_NAME, player->name, NAME_MAX_W);
     Control *name = panel_add_child(panel, (emblem ? emblem->x + emblem->w : EMBLEM_X) + NAME_GAP, NAME_Y, CORP_ID_NAME,
-                                    0, text_label_create_plain(FONT_NAME, TEXT.r, TEXT.g, TEXT.b, player->name.c_str()));
+                                    0, text_label_create_plain(FONT_NAME, TEXT.r, TEXT.g, TEXT.b, shown.c_str()));
     const int top = (name ? name->h : 0) + BLOCKS_BELOW_NAME;
 
     const PlayerTotals &t = player->totals;

@@ -26,12 +26,15 @@ constexpr int ROW_TAG = -1;
 constexpr int ROWS_X = 60, ROWS_Y = 200, ROW_GAP = 40, SINGLE_ROW_Y = 250;
 constexpr int STATUS_X = 178;
 constexpr int ICON_BELOW_NAME = 6;
+// A results row's name is cut to end before the status boxes (a name runs to 63 bytes).
+constexpr int ROW_NAME_MAX_W = STATUS_X - ROWS_X - 2;
 constexpr int MAP_X = 495, MAP_Y = 196, MAP_W = 452, MAP_H = 308;
 
 // The score table.
 constexpr int TABLE_LEFT_BASE = 256, TABLE_LEFT_PER_PLAYER = 36;
 constexpr int FIRST_BAR_Y = 189, BAR_W = 100, BAR_H = 3, BAR_GAP = 12;
 constexpr int COLUMN_GAP = 48, NAMES_Y = 145;
+constexpr int TABLE_RIGHT_MARGIN = 8;   // the bars end this far from the screen's right edge
 const char *const SCORE_ROWS[] = {"Resources acquired",    "Crew trained",
                                   "Ships built",           "Starbases built",
                                   "Enemy ships destroyed", "Mass of enemy ships destroyed",
@@ -56,8 +59,9 @@ Control *player_row(Player *player) {
     Control *row = panel_create_empty();
     if (!row) return nullptr;
     control_set_user_data(row, player, nullptr);
+    const std::string shown = ui_text_cut(NAME_FONT, player->name, ROW_NAME_MAX_W);
     Control *name = add_to(row, 0, 0, text_label_create_plain(NAME_FONT, player->red, player->green, player->blue,
-                                                                player->name.c_str()));
+                                                                shown.c_str()));
     const int name_h = name ? name->h : 0;
     Control *icon = image_control_create(kind_image(player));
     if (icon && image_of(icon) && image_of(icon)->frame_count > 1) image_control_set_frame(icon, 1);
@@ -289,10 +293,18 @@ void endgame_show_scores() {
     const int n = int(order.size());
     const int x0 = endgame_table_left(n);
 
-    int widest_label = 0, widest_name = 0;
+    int widest_label = 0;
     for (const char *label : SCORE_ROWS) widest_label = std::max(widest_label, text_width(TEXT_FONT, label));
-    for (const Player *p : order) widest_name = std::max(widest_name, text_width(NAME_FONT, p->name.c_str()));
     const int first_column = x0 + widest_label + COLUMN_GAP;
+    // Each name is cut to its share of the room right of the labels, so that the last column and
+    // the bars, which run a gap past it, stay on the screen.
+    const int name_room = n > 0 ? (ui_screen_width() - TABLE_RIGHT_MARGIN - first_column) / n - COLUMN_GAP : 0;
+    std::vector<std::string> names;
+    int widest_name = 0;
+    for (const Player *p : order) {
+        names.push_back(ui_text_cut(NAME_FONT, p->name, name_room));
+        widest_name = std::max(widest_name, text_width(NAME_FONT, names.back().c_str()));
+    }
     const int column_step = widest_name + COLUMN_GAP;
     const int bar_w = std::max(first_column + n * column_step - x0, BAR_W);
 
@@ -316,7 +328,7 @@ void endgame_show_scores() {
     for (int c = 0; c < n; ++c) {
         Player *p = order[size_t(c)];
         const int x = first_column + c * column_step;
-        Control *name = text_label_create_plain(NAME_FONT, p->red, p->green, p->blue, p->name.c_str());
+        Control *name = text_label_create_plain(NAME_FONT, p->red, p->green, p->blue, names[size_t(c)].c_str());
         const int name_w = name ? name->w : 0, name_h = name ? name->h : 0;
         if (name) game_add_control(game, x, NAMES_Y, 0, 1, name);
         if (Control *icon = image_control_create(kind_image(p)))

@@ -1,6 +1,8 @@
 // The setup screen's five player slots: who plays in which colour, the colour picker that swaps
 // two slots' colours, the record's statistics on hover, and the player selection on a click.
+#include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "game/records.h"
 #include "platform/colour_fade.h"
@@ -14,10 +16,21 @@
 #include "ui/panel.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 
 namespace {
 
 constexpr int SWATCH_SIZE = 22;
+// A name is cut to these widths where the slots draw it (a stored one too), so that the slot column
+// and the statistics popup keep to the screen; every shipped name fits whole.
+constexpr int SLOT_TEXT_MAX_WIDTH  = 200;
+constexpr int POPUP_NAME_MAX_WIDTH = 240;
+constexpr int SCREEN_MARGIN        = 4;   // between the player selection and the screen's edges
+
+// A label of the slot's name box: the text cut to the box's column.
+Control *slot_label(int font, int r, int g, int b, const std::string &text) {
+    return text_label_create_plain(font, r, g, b, ui_text_cut(font, text, SLOT_TEXT_MAX_WIDTH).c_str());
+}
 
 struct Rgb {
     int r, g, b;
@@ -161,14 +174,12 @@ void new_game_slot_add_labels(Control *name_box, NewGameState *state, int slot) 
     const PlayerRecord *record = records_find(game_get(), state->record_ids[slot]);
     const Rgb c = slot_rgb(state, slot);
     if (record && record->kind != 0) {
-        panel_add_child(name_box, 8, 3, NEW_GAME_LABEL_ID, 1, text_label_create_plain(1, c.r, c.g, c.b, record->name.c_str()));
-        panel_add_child(name_box, 8, 18, NEW_GAME_SECOND_TEXT_ID, 1,
-                        text_label_create_plain(2, 220, 240, 220, record->text.c_str()));
+        panel_add_child(name_box, 8, 3, NEW_GAME_LABEL_ID, 1, slot_label(1, c.r, c.g, c.b, record->name));
+        panel_add_child(name_box, 8, 18, NEW_GAME_SECOND_TEXT_ID, 1, slot_label(2, 220, 240, 220, record->text));
     } else if (record) {
-        panel_add_child(name_box, 8, 5, NEW_GAME_LABEL_ID, 1, text_label_create_plain(1, c.r, c.g, c.b, record->name.c_str()));
+        panel_add_child(name_box, 8, 5, NEW_GAME_LABEL_ID, 1, slot_label(1, c.r, c.g, c.b, record->name));
     } else if (slot == 0) {
-        panel_add_child(name_box, 8, 3, NEW_GAME_LABEL_ID, 1,
-                        text_label_create_plain(1, c.r, c.g, c.b, state->typed_name.c_str()));
+        panel_add_child(name_box, 8, 3, NEW_GAME_LABEL_ID, 1, slot_label(1, c.r, c.g, c.b, state->typed_name));
     } else {
         panel_add_child(name_box, 8, 3, NEW_GAME_LABEL_ID, 1, text_label_create_plain(1, 130, 130, 130, "(No player)"));
     }
@@ -286,7 +297,8 @@ void new_game_slot_on_hover(Control *name_box) {
     panel_set_background(popup, true);
     colour_fade_set(panel_background_colour(popup), 0, 0, 0);
     if (record) {
-        Control *name = text_label_create_plain(5, 220, 255, 220, record->name.c_str());
+        Control *name =
+            text_label_create_plain(5, 220, 255, 220, ui_text_cut(5, record->name, POPUP_NAME_MAX_WIDTH).c_str());
         panel_add_child(popup, 8, 4, 0, 1, name);
         Control *kind = text_label_create_plain(1, 230, 230, 230, record->kind != 0 ? "AI player" : "Human player");
         const int kind_y = (name ? name->h : 0) + 8;
@@ -323,8 +335,12 @@ void new_game_slot_on_click(Control *name_box) {
         if (dialog) control_destroy(dialog);
         return;
     }
-    game_add_control(game, ox + slot->w / 2, oy + ((owner ? owner->h : 0) - dialog->h) / 2, CONTROL_ID_PLAYER_SELECT,
-                     0, dialog);
+    // Beside the slot's middle, but never past the screen's edges.
+    const int x = std::clamp(ox + slot->w / 2, SCREEN_MARGIN,
+                             std::max(ui_screen_width() - dialog->w - SCREEN_MARGIN, SCREEN_MARGIN));
+    const int y = std::clamp(oy + ((owner ? owner->h : 0) - dialog->h) / 2, SCREEN_MARGIN,
+                             std::max(ui_screen_height() - dialog->h - SCREEN_MARGIN, SCREEN_MARGIN));
+    game_add_control(game, x, y, CONTROL_ID_PLAYER_SELECT, 0, dialog);
     select->on_closed = new_game_slot_on_selection_closed;
     select->on_chosen = new_game_slot_on_player_chosen;
     control_set_user_data(dialog, screen, nullptr);

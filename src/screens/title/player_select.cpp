@@ -8,6 +8,7 @@
 #include "game/player.h"
 #include "game/records.h"
 #include "platform/image_ids.h"
+#include "platform/sprite.h"
 #include "platform/str.h"
 #include "screens/title/player_select_local.h"
 #include "screens/title/player_stats.h"
@@ -20,11 +21,20 @@
 #include "ui/text_block.h"
 #include "ui/text_entry.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 
 namespace {
 
 constexpr int KEY_ENTER_CODE      = 13;
 constexpr int DETAILS_MIN_WIDTH   = 240;
+// A name is cut to its column wherever the dialog draws it (a stored one too, up to 63 bytes of the
+// widest letter), so that the dialog keeps to the screen and its columns apart; every shipped name
+// and second text fits whole.
+constexpr int NAME_MAX_WIDTH      = 200;
+constexpr int ROW_TEXT_MAX_WIDTH  = 180;
+constexpr int ROW_NAME_X          = 8;
+constexpr int ROW_COLUMN_GAP      = 12;   // between a row's name column and its second text
+constexpr int DELETE_BUTTON_GAP   = 3;    // between the delete button and the row's right end
 constexpr int FADE_MS             = 200;
 constexpr int ENTRY_OPTIONS       = TEXT_ENTRY_ATTENTION | TEXT_ENTRY_ICON | TEXT_ENTRY_REPLACE |
                                     TEXT_ENTRY_REQUIRE_CHANGE | TEXT_ENTRY_REQUIRE_TEXT;   // 0x37
@@ -48,7 +58,8 @@ void show_name(Control *dialog, PlayerSelectState *s, const char *name) {
     Control *details = panel_find_child(dialog, PLAYER_SELECT_DETAILS_ID);
     if (!details) return;
     panel_find_child_fade_out(details, PLAYER_SELECT_NAME_ID, FADE_MS);
-    if (Control *label = text_label_create_plain(1, s->red, s->green, s->blue, name))
+    const std::string shown = ui_text_cut(1, name, NAME_MAX_WIDTH);
+    if (Control *label = text_label_create_plain(1, s->red, s->green, s->blue, shown.c_str()))
         panel_add_child(details, s->label_x, s->label_y, PLAYER_SELECT_NAME_ID, 1, label);
 }
 
@@ -57,8 +68,9 @@ void set_create_row_label(Control *dialog, const char *text) {
     Control *row = panel_find_child(panel_find_child(dialog, PLAYER_SELECT_LIST_ID), PLAYER_SELECT_CREATE_ID);
     if (!row) return;
     if (Control *old = panel_find_child(row, PLAYER_SELECT_ROW_NAME_ID)) control_remove(old);
-    if (Control *label = text_label_create_plain(1, 248, 248, 248, text))
-        panel_add_child(row, 8, 4, PLAYER_SELECT_ROW_NAME_ID, 1, label);
+    const std::string shown = ui_text_cut(1, text, row->w - 2 * ROW_NAME_X);
+    if (Control *label = text_label_create_plain(1, 248, 248, 248, shown.c_str()))
+        panel_add_child(row, ROW_NAME_X, 4, PLAYER_SELECT_ROW_NAME_ID, 1, label);
 }
 
 // The name as the dialog takes it: without leading and trailing blanks; false when nothing is left.
@@ -104,6 +116,32 @@ void add_row(PlayerSelectState *s, Control *body, Control *row, int y, int id, i
     panel_of(row)->value = value;
     if (list_append(s->rows, control_addref(row)) < 0) control_release(row);
 }
+
+// The rows as one table: every second text starts a gap right of the widest name and every row is
+// as wide as the widest; the rows of a human list keep room at their right end for the delete
+// button, which then never covers a name.
+void align_rows(const PlayerSelectState *s) {
+    int names_end = 0;
+    for (Control *row : s->rows->items)
+        if (const Control *name = panel_find_child(row, PLAYER_SELECT_ROW_NAME_ID))
+            names_end = std::max(names_end, name->x + name->w);
+    int widest = 0;
+    for (Control *row : s->rows->items) {
+        if (Control *text = panel_find_child(row, PLAYER_SELECT_ROW_TEXT_ID))
+            control_set_position(text, names_end + ROW_COLUMN_GAP, text->y);
+        int w = 0, h = 0;
+        panel_layout(row, &w, &h);
+        widest = std::max(widest, w + ROW_NAME_X);
+    }
+    if (s->human) {
+        const Sprite *bin = image_type_frame(IMAGE_DELETE, 0);
+        widest = std::max(widest, names_end + ROW_COLUMN_GAP + (bin ? bin->width : 0) + DELETE_BUTTON_GAP);
+    }
+    for (Control *row : s->rows->items) control_set_size(row, widest, row->h);
+}
+
+// The details column is as wide as the longest name it can show needs, whichever record it shows.
+int details_width(const PlayerSelectState *s) { return std::max(DETAILS_MIN_WIDTH, s->name_x + NAME_MAX_WIDTH); }
 
 // The name entry over the details column (the create row clicked in the human list).
 void open_name_entry(Control *dialog, PlayerSelectState *s) {
@@ -157,10 +195,11 @@ void player_select_show_record(Control *dialog, const PlayerRecord *record) {
     } else {
         s->label_x = s->name_x;
         s->label_y = record->kind == 0 ? 2 : 0;
-        name = text_label_create_plain(1, s->red, s->green, s->blue, record->name.c_str());
+        name = text_label_create_plain(1, s->red, s->green, s->blue, ui_text_cut(1, record->name, NAME_MAX_WIDTH).c_str());
+        const std::string text = ui_text_cut(2, record->text, NAME_MAX_WIDTH);
         if (record->kind != 0)
-            if (Control *text = text_label_create_plain(2, 220, 240, 220, record->text.c_str()))
-                panel_add_child(details, s->name_x, 15, PLAYER_SELECT_TEXT_ID, 1, text);
+            if (Control *label = text_label_create_plain(2, 220, 240, 220, text.c_str()))
+                panel_add_child(details, s->name_x, 15, PLAYER_SELECT_TEXT_ID, 1, label);
     }
     if (name) panel_add_child(details, s->label_x, s->label_y, PLAYER_SELECT_NAME_ID, 1, name);
     if (record || s->human) {
@@ -172,7 +211,7 @@ void player_select_show_record(Control *dialog, const PlayerRecord *record) {
     }
     int w = 0, h = 0;
     panel_layout(details, &w, &h);
-    control_set_size(details, std::max(w, DETAILS_MIN_WIDTH), h);
+    control_set_size(details, std::max(w, details_width(s)), h);
 }
 
 // ---- the dialog ----
@@ -203,11 +242,13 @@ Control *player_select_row_create(const PlayerRecord *record, bool bright) {
     panel_set_background_hover(row, 1, 10, 1, 10, 10, 120, 150);
     panel_set_border_hover(row, 1, 10, 1, 100, 100, 100, 150);
     const int r = bright ? 248 : 70, g = bright ? 248 : 70, b = bright ? 248 : 30;
-    if (Control *name = text_label_create_plain(1, r, g, b, record ? record->name.c_str() : "(New player)"))
-        panel_add_child(row, 8, 4, PLAYER_SELECT_ROW_NAME_ID, 1, name);
+    const std::string shown = record ? ui_text_cut(1, record->name, NAME_MAX_WIDTH) : "(New player)";
+    Control *name = text_label_create_plain(1, r, g, b, shown.c_str());
+    if (name) panel_add_child(row, ROW_NAME_X, 4, PLAYER_SELECT_ROW_NAME_ID, 1, name);
     if (record)
-        if (Control *text = text_label_create_plain(2, r, g, b, record->text.c_str()))
-            panel_add_child(row, 128, 6, PLAYER_SELECT_ROW_TEXT_ID, 1, text);
+        if (Control *text = text_label_create_plain(2, r, g, b, ui_text_cut(2, record->text, ROW_TEXT_MAX_WIDTH).c_str()))
+            panel_add_child(row, ROW_NAME_X + (name ? name->w : 0) + ROW_COLUMN_GAP, 6, PLAYER_SELECT_ROW_TEXT_ID, 1,
+                            text);
     int w = 0, h = 0;
     panel_layout(row, &w, &h);
     control_set_size(row, w + 8, h + (record ? 4 : 18));
@@ -287,7 +328,7 @@ void player_select_build(Control *panel, const uint64_t record_ids[GAME_SLOT_COU
 
     if (Control *create = panel_create_empty()) {
         if (Control *label = text_label_create_plain(1, 248, 248, 248, create_row_text(s)))
-            panel_add_child(create, 8, 4, PLAYER_SELECT_ROW_NAME_ID, 1, label);
+            panel_add_child(create, ROW_NAME_X, 4, PLAYER_SELECT_ROW_NAME_ID, 1, label);
         panel_set_background_hover(create, 1, 10, 1, 10, 10, 120, 150);
         panel_set_border_hover(create, 1, 10, 1, 100, 100, 100, 150);
         int w = 0, h = 0;
@@ -310,9 +351,7 @@ void player_select_build(Control *panel, const uint64_t record_ids[GAME_SLOT_COU
         control_set_enabled(row, false);
         y += row->h + 2;
     }
-    int widest = 0;
-    for (const Control *row : s->rows->items) widest = std::max(widest, row->w);
-    for (Control *row : s->rows->items) control_set_size(row, widest, row->h);
+    align_rows(s);
     const PlayerRecord *selected = player_select_record_at(s, s->selected);
     if (player_select_record_deletable(selected)) player_select_place_delete_button(panel, list_get(s->rows, s->selected));
 

@@ -105,7 +105,8 @@ protected:
             if (l.text == text) return l;
         return std::nullopt;
     }
-    // The score table's columns, left to right, by the player names over them.
+    // The score table's columns, left to right, by the names of the players over them (a name its
+    // column cannot hold is drawn as its beginning and "...").
     static std::vector<std::string> column_names(const std::vector<Player *> &players) {
         std::vector<Label> names;
         for (const Label &l : labels())
@@ -114,7 +115,9 @@ protected:
         std::vector<std::string> out;
         for (const Label &l : names)
             for (const Player *p : players)
-                if (p->name == l.text) out.push_back(l.text);
+                if (p->name == l.text ||
+                    (l.text.ends_with("...") && p->name.starts_with(l.text.substr(0, l.text.size() - 3))))
+                    out.push_back(p->name);
         return out;
     }
     // The value shown in a row (0 first) under the player's name, on the line of the row's label.
@@ -403,6 +406,17 @@ TEST_F(EndOfGameFivePlayers, TheTableOfFivePlayersStartsAt76WithAColumnEach) {
     EXPECT_EQ(top->x, 76);
     EXPECT_EQ(column_names(players).size(), 5u);
     EXPECT_EQ(column_names(players).front(), first->name) << "the winner's column first";
+    for (Control *c : top_level()) EXPECT_EQ(ui_test::outside_screen(c), std::vector<std::string>{}) << "the fifth too";
+}
+
+// Names as long as a name may be (63 bytes of the widest letter) end before the status boxes.
+// Review picture: end_of_game_long_names.png.
+TEST_F(EndOfGameFivePlayers, ResultsRowsOfLongNamesEndBeforeTheStatusBoxes) {
+    for (Player *p : endgame_competitors(game)) player_set_name(p, std::string(PLAYER_NAME_MAX_BYTES, 'W').c_str());
+    show_results(first, WIN_TWO_THIRDS);
+    ASSERT_EQ(result_rows().size(), 5u);
+    for (Control *c : top_level()) EXPECT_TRUE(c->id != -1 || c->x + c->w < 178) << "a row runs into its status box";
+    driver.save_screen("end_of_game_long_names.png");
 }
 
 // The whole road from a galaxy day that finds a winner to the title.

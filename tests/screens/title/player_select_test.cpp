@@ -347,5 +347,31 @@ TEST_F(PlayerSelectLook, ANameTypedPastItsBoundStopsThere) {
     EXPECT_EQ(g_answer.typed_name, std::string(PLAYER_NAME_MAX_BYTES, 'v'));
 }
 
+// Names as long as their field takes (63 bytes of the widest letter) are cut to their columns: the
+// dialog keeps to the screen and each name ends before the second texts, the delete button and the
+// details. Review pictures: player_select_long_names*.png.
+TEST_F(PlayerSelectLook, NamesAtTheirLongestKeepTheDialogOnTheScreenAndItsColumnsApart) {
+    const std::string long_name(PLAYER_NAME_MAX_BYTES, 'W');
+    records_find(game(), 2)->name = long_name;   // as a records file may hold it
+    const uint64_t human = add_human(long_name.c_str());
+    for (const int mode : {PLAYER_SELECT_HUMAN, 0}) {
+        open(mode ? 0 : 1, mode, {human, 2, 6, 7, 0});
+        mouse_at(0, 0);
+        run(1500);
+        EXPECT_EQ(outside_screen(dialog), std::vector<std::string>{}) << "close box, details and OK on the screen";
+        Control *bin = panel_find_child(body(), PLAYER_SELECT_DELETE_ID);   // at the long human record
+        for (Control *row : state()->rows->items) {
+            Control *name = panel_find_child(row, PLAYER_SELECT_ROW_NAME_ID);
+            Control *text = panel_find_child(row, PLAYER_SELECT_ROW_TEXT_ID);
+            const int name_end = row->x + name->x + name->w;
+            EXPECT_LT(body()->x + name_end, details()->x) << text_of(name);
+            EXPECT_TRUE(!text || name->x + name->w < text->x) << "the second text after the name: " << text_of(name);
+            EXPECT_TRUE(!bin || name_end < bin->x) << "the delete button after the name: " << text_of(name);
+        }
+        render();
+        save_png(mode ? "player_select_long_names.png" : "player_select_long_names_ai.png");
+    }
+}
+
 }  // namespace
 }  // namespace player_select_test
