@@ -120,7 +120,7 @@ void add_row(PlayerSelectState *s, Control *body, Control *row, int y, int id, i
 // The rows as one table: every second text starts a gap right of the widest name and every row is
 // as wide as the widest; the rows of a human list keep room at their right end for the delete
 // button, which then never covers a name.
-void align_rows(const PlayerSelectState *s) {
+void align_record_rows(const PlayerSelectState *s) {
     int names_end = 0;
     for (Control *row : s->rows->items)
         if (const Control *name = panel_find_child(row, PLAYER_SELECT_ROW_NAME_ID))
@@ -351,7 +351,7 @@ void player_select_build(Control *panel, const uint64_t record_ids[GAME_SLOT_COU
         control_set_enabled(row, false);
         y += row->h + 2;
     }
-    align_rows(s);
+    align_record_rows(s);
     const PlayerRecord *selected = player_select_record_at(s, s->selected);
     if (player_select_record_deletable(selected)) player_select_place_delete_button(panel, list_get(s->rows, s->selected));
 
