@@ -255,9 +255,9 @@ Result alert_write(const Alert *alert, Buffer *buf) {
         if (r == RES_OK) r = buffer_write_i32(buf, v);
     if (r == RES_OK) r = buffer_write_u64(buf, alert->first_id);
     if (r == RES_OK) r = buffer_write_u64(buf, alert->second_id);
-    if (r == RES_OK) r = buffer_write_string(buf, alert->text);
+    if (r == RES_OK) r = buffer_write_text(buf, alert->text, ALERT_TEXT_MAX);
     if (r == RES_OK) r = buffer_write_i32(buf, alert->second_text ? 1 : 0);
-    if (r == RES_OK && alert->second_text) r = buffer_write_string(buf, *alert->second_text);
+    if (r == RES_OK && alert->second_text) r = buffer_write_text(buf, *alert->second_text, ALERT_TEXT_MAX);
     if (r == RES_OK) r = buffer_write_i32(buf, alert->scene ? 1 : 0);
     if (r == RES_OK && alert->scene) r = alert_scene_write(alert->scene, buf);
     if (r == RES_OK) r = buffer_write_i32(buf, alert->extra);

@@ -28,7 +28,8 @@ constexpr int32_t ALERT_EXTRA_WORDS     = 9;
 constexpr int32_t ALERT_KIND_COUNT      = 15;
 // A news text is one format of a line or two around at most three names (a sector, a ship, an
 // officer or a player, each a few dozen bytes; a name typed by the player the longest): 4 KiB is
-// far past any. A longer one read from a save is cut there, as it is only ever shown.
+// far past any. The save writes it cut there, and a longer one read is cut there too, as it is
+// only ever shown.
 constexpr uint32_t ALERT_TEXT_MAX       = 4096;
 
 constexpr uint32_t ALERT_FLAG_RECT        = 0x1u;   // the highlight rectangle is set

@@ -41,6 +41,10 @@ constexpr uint32_t ENCOUNTER_FLAG_DIRTY        = 0x1;   // sides and fleets must
 constexpr uint32_t ENCOUNTER_FLAG_FINISHED     = 0x2;
 constexpr uint32_t ENCOUNTER_FLAG_DEFENSE_SHOT = 0x8;
 
+// Names, the objective and the shot's names: short texts of the game's own and the store's system
+// names. A save record holds each at most this long (a longer one read is refused).
+constexpr uint32_t ENCOUNTER_TEXT_MAX_BYTES = 256;
+
 // The smallest save record: every fixed field, empty strings, no objects, placements or generator.
 constexpr uint32_t ENCOUNTER_RECORD_MIN_BYTES = 116;
 

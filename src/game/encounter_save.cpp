@@ -25,9 +25,6 @@ constexpr int32_t OBJECT_REF_MIN_BYTES   = 4;
 constexpr int32_t FIELD_W_MAX = 4 * GFX_WIDTH, FIELD_H_MAX = 4 * GFX_HEIGHT;
 constexpr int32_t GALAXY_W = 4 * GFX_WIDTH, GALAXY_H = 4 * GFX_HEIGHT;
 constexpr int32_t BACKDROPS = 16;
-// Names, the objective and the shot's names: short texts of the game's own and the store's
-// system names.
-constexpr uint32_t ENCOUNTER_TEXT_MAX_BYTES = 256;
 // The defence shot: the clock counts down from 2 or 3 (times the ships), every 1 or 5 actions a shot,
 // 4 to 16 of them, the damage a gun's value and a little more. The caps are generous beyond that.
 constexpr int32_t SHOT_CLOCK_MAX = 100;
@@ -41,10 +38,10 @@ Result encounter_write(const Encounter *enc, Buffer *buf) {
     Result r = buffer_write_u64(buf, enc->id);
     if (r == RES_OK) r = buffer_write_i32(buf, enc->kind);
     if (r == RES_OK) r = buffer_write_u32(buf, enc->flags);
-    if (r == RES_OK) r = buffer_write_string(buf, enc->name);
+    if (r == RES_OK) r = buffer_write_text(buf, enc->name, ENCOUNTER_TEXT_MAX_BYTES);
     if (r == RES_OK) r = buffer_write_i32(buf, enc->has_text ? 1 : 0);
-    if (r == RES_OK && enc->has_text) r = buffer_write_string(buf, enc->text);
-    if (r == RES_OK) r = buffer_write_string(buf, enc->objective);
+    if (r == RES_OK && enc->has_text) r = buffer_write_text(buf, enc->text, ENCOUNTER_TEXT_MAX_BYTES);
+    if (r == RES_OK) r = buffer_write_text(buf, enc->objective, ENCOUNTER_TEXT_MAX_BYTES);
     for (int32_t v : {enc->centre_x, enc->centre_y, enc->backdrop, enc->field_w, enc->field_h})
         if (r == RES_OK) r = buffer_write_i32(buf, v);
     if (r == RES_OK) r = buffer_write_u64(buf, enc->sector_id);
@@ -65,8 +62,8 @@ Result encounter_write(const Encounter *enc, Buffer *buf) {
     if (r == RES_OK && enc->rng) r = rng_write(enc->rng, buf);
     for (int32_t v : {enc->shot_interval, enc->shot_start_clock, enc->shot_type})
         if (r == RES_OK) r = buffer_write_i32(buf, v);
-    if (r == RES_OK) r = buffer_write_string(buf, enc->shot_singular);
-    if (r == RES_OK) r = buffer_write_string(buf, enc->shot_plural);
+    if (r == RES_OK) r = buffer_write_text(buf, enc->shot_singular, ENCOUNTER_TEXT_MAX_BYTES);
+    if (r == RES_OK) r = buffer_write_text(buf, enc->shot_plural, ENCOUNTER_TEXT_MAX_BYTES);
     if (r == RES_OK) r = buffer_write_i32(buf, enc->shot_count);
     if (r == RES_OK) r = buffer_write_u64(buf, enc->defense_player_id);
     if (r == RES_OK) r = buffer_write_i32(buf, enc->shot_damage_min);

@@ -55,7 +55,8 @@ Result game_new_join(NewGameJob *job);   // waits for the worker; its result
 // The whole new game: start, then join.
 Result game_new(Game *game);
 
-void    game_next_sector_name(Game *game, std::string *out);   // "" when the deck is empty
+// The next name of the deck, cut to a name's bound (OBJECT_NAME_MAX_BYTES); "" when the deck is empty.
+void    game_next_sector_name(Game *game, std::string *out);
 void    game_next_ship_name(Game *game, std::string *out);
 void    game_random_name(Game *game, std::string *out);        // a pilot's name
 int32_t game_next_portrait(Game *game);                       // -1 when the deck is empty

@@ -1,8 +1,10 @@
 // The name decks' dealing rules: cycle counts, ship-name letters and pilot initials.
 #include <cstdio>
+#include <cstring>
 #include "game/game.h"
 #include "game/newgame.h"
 #include "platform/random.h"
+#include "world/object.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ bool starts_cycle(const ShuffleBag<T> *bag) {
 
 void game_next_sector_name(Game *game, std::string *out) {
     const char *name = game->sector_names ? shuffle_next(game->sector_names) : nullptr;
-    *out = name ? name : "";
+    out->assign(name ? name : "", name ? strnlen(name, OBJECT_NAME_MAX_BYTES) : 0);
 }
 
 void game_next_ship_name(Game *game, std::string *out) {

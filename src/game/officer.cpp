@@ -155,7 +155,7 @@ void officer_release(Officer *officer) {
 Result officer_write(const Officer *officer, Buffer *buf) {
     Result r = buffer_write_u64(buf, officer->id);
     if (r == RES_OK) r = buffer_write_u32(buf, officer->flags);
-    if (r == RES_OK) r = buffer_write_string(buf, officer->name);
+    if (r == RES_OK) r = buffer_write_text(buf, officer->name, OFFICER_NAME_MAX);
     if (r == RES_OK) r = buffer_write_i32(buf, officer->rank);
     if (r == RES_OK) r = buffer_write_i32(buf, officer->experience);
     if (r == RES_OK) r = buffer_write_i32(buf, officer->portrait);

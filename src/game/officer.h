@@ -37,7 +37,7 @@ constexpr int32_t OFFICER_POD_MINUTES_MAX = 1000 * 1440;
 // Battles, kills and escapes count one at a time: a generous cap, the game sets none.
 constexpr int32_t OFFICER_RECORD_MAX = 1000000;
 // A name is one of the pilot deck's (a dozen letters at most), with an initial and a stop before it
-// once the deck has gone round twice: 63 bytes is well past any.
+// once the deck has gone round twice: 63 bytes is well past any. Written cut there and read so.
 constexpr uint32_t OFFICER_NAME_MAX = 63;
 
 constexpr uint32_t OFFICER_FLAG_IN_POD = 0x1u;   // travelling in an escape pod

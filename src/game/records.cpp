@@ -101,7 +101,7 @@ Result player_record_write(const PlayerRecord *record, Buffer *buf) {
     Result r = buffer_write_u64(buf, record->id);
     if (r == RES_OK) r = buffer_write_i32(buf, record->kind);
     if (r == RES_OK) r = buffer_write_text(buf, record->name, PLAYER_NAME_MAX_BYTES);
-    if (r == RES_OK) r = buffer_write_string(buf, record->text);
+    if (r == RES_OK) r = buffer_write_text(buf, record->text, SAVE_NAME_MAX);
     for (int i = 0; r == RES_OK && i < RECORD_STAT_COUNT; ++i) r = buffer_write_u64(buf, record->stats[i]);
     const int32_t head[] = {record->combat_pilot_pct, record->galaxy_pilot_pct, record->starbase_pilot_pct,
                             record->strike_margin_pct, record->attack_fleet_radius};
@@ -237,7 +237,11 @@ Result records_save(Game *game) {
     }
     if (r != RES_OK) return r;
     const std::string path = save_file(RECORDS_FILE_NAME);
-    return write_file(path.c_str(), &buf);   // the screens that save log a failure
+    r = write_file_max(path.c_str(), &buf, RECORDS_FILE_MAX);   // the screens that save log a failure
+    if (r == RES_TOO_LARGE)
+        log_write(LOG_GAME, LOG_ERROR, "Player records \"%s\" not written: %i bytes, more than the %lld the file may hold",
+                  path.c_str(), buf.length, (long long)RECORDS_FILE_MAX);
+    return r;
 }
 
 PlayerRecord *records_find(Game *game, uint64_t id) {

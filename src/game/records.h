@@ -15,7 +15,8 @@
 //  - Ids drawn by records_add_new are non-zero and unique among the records.
 //  - Game thread only (the start-up loader thread runs records_load while nothing else reads it).
 //  - Result codes: RES_SHORT_BUFFER (-15) an entry or the count cut short; RES_MALFORMED (-23) a
-//    negative string length or list count, or a file past RECORDS_FILE_MAX; RES_NO_MEMORY (-4); the store's and write_file's codes.
+//    negative string length or list count, or a file past RECORDS_FILE_MAX; RES_NO_MEMORY (-4); the store's and write_file's codes;
+//    RES_TOO_LARGE (-84) records_save of records past RECORDS_FILE_MAX: not written, the file kept.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -109,7 +110,9 @@ Result        player_record_read(PlayerRecord **out, Buffer *buf);
 // "records.dat", or "records.dat" is there but cannot be read at all, the file is moved aside and
 // the shipped records are loaded in its place (the code of the bad file is still returned).
 Result        records_load(Game *game);
-// Writes every record in list order into save-folder "records.dat", creating the folder first.
+// Writes every record in list order into save-folder "records.dat", creating the folder first; the
+// texts cut to their readers' bounds. Records the reader would refuse for their size are not
+// written (RES_TOO_LARGE, logged): the file keeps the last records written.
 Result        records_save(Game *game);
 PlayerRecord *records_find(Game *game, uint64_t id);      // null when no record has the id
 // A new human record with a fresh random id, the given name and an empty second text, appended to

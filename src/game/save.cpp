@@ -215,7 +215,7 @@ SaveHeader *game_make_save_header(Game *game) {
 Result save_header_write(const SaveHeader *h, Buffer *buf) {
     Result r = buffer_append(buf, SAVE_MAGIC, sizeof SAVE_MAGIC);
     if (r == RES_OK) r = write_int_fields(buf, {h->reserved, h->year, h->month, h->day, h->hour, h->minute, h->second});
-    if (r == RES_OK) r = buffer_write_string(buf, h->date_text);
+    if (r == RES_OK) r = buffer_write_text(buf, h->date_text, SAVE_DATE_TEXT_MAX);
     if (r == RES_OK) r = buffer_write_text(buf, h->player_name, PLAYER_NAME_MAX_BYTES);
     if (r == RES_OK) r = write_int_fields(buf, {h->red, h->green, h->blue});
     if (r == RES_OK) r = buffer_write_text(buf, h->title, SAVE_TITLE_MAX);
@@ -529,7 +529,12 @@ Result game_save(Game *game, const char *path, const char *title, int32_t autosa
     game->save_counter = counter;
     if (r == RES_OK) {
         (void)remove_stale_temps(folder_of(header->path), nullptr);
-        r = write_file(header->path.c_str(), &buf);
+        r = write_file_max(header->path.c_str(), &buf, SAVE_FILE_MAX);
+    }
+    if (r == RES_TOO_LARGE) {
+        log_write(LOG_GAME, LOG_ERROR, "Game save to \"%s\" refused: %i bytes, more than the %lld a save may hold",
+                  header->path.c_str(), buf.length, (long long)SAVE_FILE_MAX);
+        return r;
     }
     if (r != RES_OK) {
         log_write(LOG_GAME, LOG_ERROR, "Game save to \"%s\" failed (result %i)", header->path.c_str(), r);

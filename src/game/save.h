@@ -8,7 +8,9 @@
 //    (game_write_state) in the order the load step reads it back.
 //  - Writing: the whole file is built in memory, every record writer's failure is passed up, and
 //    the bytes go through the crash-safe whole-file write: a save that could not be written
-//    completely reports its code and leaves any previous file of that name as it was.
+//    completely reports its code and leaves any previous file of that name as it was. Every text
+//    is written cut to the bound its reader takes, and a file past SAVE_FILE_MAX, which the load
+//    would refuse, is not written at all (RES_TOO_LARGE, the previous file kept).
 //  - A player's known list leaves out the copies of sites that the load makes again byte for
 //    byte from the loaded sites (player_saved_snapshots).
 //  - Loading: a file larger than SAVE_FILE_MAX is refused unread; any other is read whole, the
@@ -20,7 +22,8 @@
 //    writer wrote, so anything appended means it is not one of ours as written.
 //  - Game thread only.
 //  - Result codes: RES_OPEN_FAILED (-6) no such file; RES_SHORT_BUFFER (-15) the file ends inside a
-//    field; RES_WRITE_FAILED (-21); RES_MALFORMED (-23) a file past SAVE_FILE_MAX, wrong magic, a
+//    field; RES_WRITE_FAILED (-21); RES_TOO_LARGE (-84) a save past SAVE_FILE_MAX, not written;
+//    RES_MALFORMED (-23) a file past SAVE_FILE_MAX read, wrong magic, a
 //    negative count or length, or bytes after the state;
 //    (also a header string longer than the game writes it or holding a control byte, a new-game
 //    setting outside its choices, or a saved index into a table that names no entry);
@@ -58,7 +61,7 @@ constexpr uint32_t SAVE_NAME_MAX      = 511;
 // pilot text its reader takes at up to 4,096 bytes each (OBJECT_TEXT_MAX_BYTES), with its figures
 // and equipment: under 16 KiB. Room for 4,096 of them is 64 MiB. A five-player game after 800 days
 // saves under 600 kB; a file past the bound is refused from its size before it is read (the save
-// list shows it damaged).
+// list shows it damaged), and game_save never writes one.
 constexpr int64_t SAVE_LARGEST_RECORD_BYTES = 16 * 1024;
 constexpr int64_t SAVE_FILE_MAX = 4096 * SAVE_LARGEST_RECORD_BYTES;
 

@@ -98,6 +98,11 @@ Result write_file(const char *path, const Buffer *buffer) {
     return write_file_bytes(path, buffer->data, size_t(buffer->length));
 }
 
+Result write_file_max(const char *path, const Buffer *buffer, int64_t max_bytes) {
+    if (int64_t(buffer->length) > max_bytes) return RES_TOO_LARGE;
+    return write_file(path, buffer);
+}
+
 Result write_file_bytes(const char *path, const void *data, size_t size) {
     const QuitWatchWriting writing;   // a quit signal waits for the write to end
     const std::string target = path;

@@ -8,6 +8,8 @@
 //    untouched and the temporary removed. Every file the game writes goes through it. The
 //    temporary is always made new (never through a link, never a FIFO or device, so a write never
 //    blocks or lands elsewhere); a target that is a FIFO, device or socket is not replaced.
+//  - write_file_max writes only a file its reader will take back: one past the reader's bound is
+//    refused before anything is written (RES_TOO_LARGE), so the file of that name stays as it was.
 //  - file_keep_aside moves a file the game cannot read out of the way under a name no earlier
 //    copy holds, so the next write of that name loses nothing.
 //  - list_directory: the plain files of a folder, newest first, equal times by name.
@@ -17,7 +19,8 @@
 //  - Result codes: RES_OPEN_FAILED (-6) open or list failure; RES_WRITE_FAILED (-21);
 //    RES_NOT_A_DIRECTORY (-29); RES_MKDIR_FAILED (-30); RES_END_OF_FILE (-46);
 //    RES_HEADER_READ_FAILED (-47) read error; RES_SHORT_BUFFER (-15); RES_DELETE_FAILED (-52);
-//    RES_PLATFORM_REFUSED (-7); RES_MALFORMED (-23) over-long string; RES_NO_MEMORY (-4).
+//    RES_PLATFORM_REFUSED (-7); RES_MALFORMED (-23) over-long string; RES_NO_MEMORY (-4);
+//    RES_TOO_LARGE (-84) a file longer than its reader takes, not written.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +45,8 @@ int    save_folder_path(std::string *field);             // sets the field; retu
 Result make_directory(const char *path);                 // missing parents are created too
 Result write_file(const char *path, const Buffer *buffer);
 Result write_file_bytes(const char *path, const void *data, size_t size);   // the same, from bytes
+// write_file for a file whose reader refuses one of more than max_bytes.
+Result write_file_max(const char *path, const Buffer *buffer, int64_t max_bytes);
 // Renames whatever the path names (a file, a link, a FIFO; never followed nor opened) to the first
 // free keep-aside name, stored in *kept when given. RES_OK also when nothing is there (kept then
 // untouched); RES_WRITE_FAILED when it cannot be moved.

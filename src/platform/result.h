@@ -69,6 +69,7 @@ enum [[nodiscard]] Result : int {
     RES_HOSTILES_PRESENT    = -81,   // another owner's objects or defences hold the sector
     RES_ALREADY_ON_COURSE   = -82,   // the fleet is bound for that destination already
     RES_DEPARTING           = -83,   // the fleet is still leaving where it was launched
+    RES_TOO_LARGE           = -84,   // a file past the largest its reader takes: not written
     RES_TYPES_NOT_LOADED    = 232,   // system types not loaded, or the type has no template
     RES_POWER_EXCEEDED      = 639,   // power capacity of the ship exceeded
     RES_UNRESOLVED_ID       = 4312,  // a stored id did not resolve after a load

@@ -1,6 +1,7 @@
 // Scenes: the record, its byte format and the constructors.
 #include "ui/scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -23,8 +24,6 @@ constexpr uint32_t ITEM_MIN_BYTES = 5 * 4 + 4 + 4 + 9 * 4 + 4 + 4;  // head, no 
 constexpr int32_t  SCENE_EXTENT_MAX  = 4096;    // pixels
 constexpr int32_t  SCENE_TIME_MAX    = 60000;   // ms of a delay or duration
 constexpr int32_t  SCENE_PERIOD_MAX  = 1000;    // ms a character
-constexpr uint32_t SCENE_TEXT_MAX    = 1024;    // bytes of a line, path, link text or address
-constexpr int32_t  SCENE_LINES_MAX   = 256;      // lines of one text box
 constexpr int32_t  SCENE_PICTURE_MAX = 999;     // background pictures are numbered in three digits
 
 // The scene as its log lines name it: alerts and the store's pages carry scenes.
@@ -33,7 +32,7 @@ const BufferRecord SCENE_RECORD{"Scene"};
 Result write_optional(Buffer *buf, const std::optional<std::string> &text) {
     if (!text) return buffer_write_u32(buf, 0);
     if (Result r = buffer_write_u32(buf, 1); r != RES_OK) return r;
-    return buffer_write_string(buf, *text);
+    return buffer_write_text(buf, *text, SCENE_TEXT_MAX);
 }
 
 // A present word of 0 or below leaves the field absent.
@@ -49,7 +48,7 @@ Result read_optional(Buffer *buf, std::optional<std::string> *out) {
 }
 
 Result write_line(Buffer *buf, const SceneLine &line) {
-    Result r = buffer_write_string(buf, line.text);
+    Result r = buffer_write_text(buf, line.text, SCENE_TEXT_MAX);
     if (r == RES_OK) r = buffer_write_i32(buf, line.delay);
     if (r == RES_OK) r = buffer_write_i32(buf, line.period);
     if (r == RES_OK) r = buffer_write_i32(buf, line.font);
@@ -83,7 +82,8 @@ Result write_item(Buffer *buf, const SceneItem &item) {
     if (r == RES_OK) r = buffer_write_i32(buf, item.x);
     if (r == RES_OK) r = buffer_write_i32(buf, item.y);
     if (r == RES_OK) r = buffer_write_i32(buf, item.delay);
-    const int32_t lines = item.lines ? list_count(item.lines) : 0;
+    // A box holds no more lines than its reader takes; the first of them are kept.
+    const int32_t lines = item.lines ? std::min(list_count(item.lines), SCENE_LINES_MAX) : 0;
     if (r == RES_OK) r = buffer_write_u32(buf, uint32_t(lines));
     for (int32_t i = 0; i < lines && r == RES_OK; ++i) r = write_line(buf, *list_get(item.lines, i));
     if (r == RES_OK) r = write_optional(buf, item.path);

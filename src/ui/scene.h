@@ -42,6 +42,12 @@ enum SceneItemKind : int32_t {
 
 constexpr uint32_t SCENE_LINE_TYPE_OUT = 4;   // SceneLine::flags: the line types itself out
 
+// A text is a line or a file name: a line, path, link text or address is written and read back at
+// most SCENE_TEXT_MAX bytes long, a text box at most SCENE_LINES_MAX lines (a longer one read is
+// refused).
+constexpr uint32_t SCENE_TEXT_MAX  = 1024;
+constexpr int32_t  SCENE_LINES_MAX = 256;
+
 // Option bits of the items.
 constexpr int32_t SCENE_OPT_EXPLODE      = 0x1;    // kind 0
 constexpr int32_t SCENE_OPT_PULSE        = 0x2;    // kind 0; kind 11 uses bit 0 for it

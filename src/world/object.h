@@ -87,17 +87,18 @@ constexpr int32_t OBJECT_SAVED_PAIRS  = 8;
 //    two squared distances inside an int32_t.
 //  - Figures whose top comes from the parameter files (armour, crew, stocks, a system's mass or
 //    range): the files give a few thousand at most; a million is a generous roof over any of them.
-//  - Texts the game writes (names, labels, status lines) are short: 4 KiB is past any of them.
+//  - Texts the game writes (a pilot's line, store texts) are short: 4 KiB is past any of them.
 constexpr int32_t  OBJECT_POSITION_LIMIT = 16000;
 constexpr int32_t  OBJECT_FIGURE_CAP     = 1000000;
 // A crew, aboard a ship or a starbase alike: never below none, and under the figures' roof, so that
 // what a ship or starbase lacks (its room less its crew) and the crew moved between them stay figures.
 constexpr int32_t  OBJECT_CREW_MAX       = OBJECT_FIGURE_CAP;
 constexpr uint32_t OBJECT_TEXT_MAX_BYTES = 4096;
-// A name: an object's, a ship's and the design it was built from. The longest the game makes are
-// under 30 bytes ("Cassander Research Institute", "Combat Design #1234"), and the lists' rows clip
-// a name before 63 letters; 63 is the bound of every name, as of an officer's. The design name
-// entry stops there, writers cut there, and a reader cuts a longer stored one there.
+// A name: an object's, a ship's, the design it was built from and a sector's label. The longest
+// the game makes are under 30 bytes ("Cassander Research Institute", "Combat Design #1234"), and
+// the lists' rows clip a name before 63 letters; 63 is the bound of every name, as of an officer's.
+// The design name entry and the sector-name deal stop there, writers cut there, and a reader cuts
+// a longer stored one there.
 constexpr uint32_t OBJECT_NAME_MAX_BYTES = 63;
 constexpr int32_t  OBJECT_SNAPSHOT_VERSION_MAX = 1;   // -1 seen from afar, 0 scanned, 1 detailed
 constexpr int32_t OBJECT_FLASH_MS     = 600;

@@ -47,7 +47,8 @@ constexpr int32_t SECTOR_SCAN_PERCENT     = 15;      // a ship's scan range on t
 
 struct Sector : GameObject {
     uint32_t    sector_flags = 0;         // template flags (SECTOR_FLAG_*)
-    std::string label;                    // the proper name; the display name
+    std::string label;                    // the proper name; the display name: a name, at most
+                                          // OBJECT_NAME_MAX_BYTES dealt, written and read
     int32_t     star_variant = 0;         // 0..15, drawn at creation
     int32_t     reserved_a = 0, reserved_b = 0;
     int32_t     twinkle_ms = 0;           // until the next random star frame

@@ -65,7 +65,7 @@ void free_snapshot_arrays(Sector *s) {
 
 Result write(const GameObject *obj, Buffer *buf) {
     const Sector *s = sector(obj);
-    Result r = buffer_write_string(buf, s->label);
+    Result r = buffer_write_text(buf, s->label, OBJECT_NAME_MAX_BYTES);
     for (int32_t v : {s->star_variant, s->reserved_a, s->reserved_b})
         if (r == RES_OK) r = buffer_write_i32(buf, v);
     int32_t sites = 0;
@@ -95,8 +95,10 @@ Result write(const GameObject *obj, Buffer *buf) {
 Result read(GameObject *obj, Buffer *buf) {
     Sector *s = sector(obj);
     const BufferRecord record{"Sector", obj->id, &s->label};
-    // The star's picture is one of its variants; the two reserved words are carried, never counted.
-    Result r = buffer_read_rows(buf, record, {{"label", &s->label, OBJECT_TEXT_MAX_BYTES, BUFFER_REFUSE},
+    // The label is a name: one longer than a name's bound (earlier builds wrote it whole) is cut,
+    // which still names the sector. The star's picture is one of its variants; the two reserved
+    // words are carried, never counted.
+    Result r = buffer_read_rows(buf, record, {{"label", &s->label, OBJECT_NAME_MAX_BYTES, BUFFER_HOLD},
                                               {"star variant", &s->star_variant, 0, SECTOR_STAR_VARIANTS - 1,
                                                BUFFER_REFUSE}});
     for (int32_t *v : {&s->reserved_a, &s->reserved_b})

@@ -58,7 +58,7 @@ Result ship_write(const GameObject *obj, Buffer *buf) {
     if (r == RES_OK) r = buffer_write_text(buf, s->ship_name, OBJECT_NAME_MAX_BYTES);
     if (r == RES_OK) r = buffer_write_text(buf, s->design_name, OBJECT_NAME_MAX_BYTES);
     if (r == RES_OK) r = buffer_write_u64(buf, pilot);
-    if (r == RES_OK) r = buffer_write_string(buf, s->pilot_text);
+    if (r == RES_OK) r = buffer_write_text(buf, s->pilot_text, OBJECT_TEXT_MAX_BYTES);
     for (int32_t v : {s->pilot_rank, s->snap_mass, s->snap_capacity_used, s->snap_max_armour, s->snap_shield_max,
                       s->snap_x, s->snap_y, s->damage_from, s->armour, s->crew, s->shields[0], s->shields[1],
                       s->shields[2], s->shields[3], s->ap, s->ap_carry, s->mp, s->capacity_max})

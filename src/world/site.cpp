@@ -37,8 +37,6 @@ namespace {
 constexpr int32_t SITE_PRODUCTION_MINUTES_MAX = 100 * 365 * SITE_DAY_MINUTES;
 constexpr int32_t SITE_PRICE_MAX = 1000000000;
 constexpr int32_t SITE_AMOUNT_MAX = 1000000000;   // stocks, people, a body's physical figures
-// The status line is one of the production's few words ("Defense upgrade" the longest).
-constexpr uint32_t SITE_STATUS_TEXT_MAX = 63;
 
 // The variant table of the site's template (a template reads its own).
 const std::vector<SiteVariant> *variants_of(const Site *site) {
@@ -231,7 +229,7 @@ Result site_write(const GameObject *obj, Buffer *buf) {
     if (r == RES_OK) r = buffer_write_i32(buf, s->feature ? 1 : 0);
     if (r == RES_OK && s->feature) r = feature_write(s->feature, buf);
     if (r == RES_OK) r = buffer_write_u64(buf, s->sector_id);
-    if (r == RES_OK) r = buffer_write_string(buf, s->status_text);
+    if (r == RES_OK) r = buffer_write_text(buf, s->status_text, SITE_STATUS_TEXT_MAX);
     for (int32_t v : {s->remaining_min, s->total_min, s->rush_low, s->rush_high, s->item})
         if (r == RES_OK) r = buffer_write_i32(buf, v);
     if (r == RES_OK) r = buffer_write_u64(buf, s->item_id);

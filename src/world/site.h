@@ -37,6 +37,9 @@ struct SiteFeature;
 constexpr int32_t SITE_TEMPLATE_COUNT  = 16;
 constexpr int32_t SITE_ATTRIBUTE_COUNT = 5;
 constexpr int32_t SITE_GRID_COLOUR_BYTES = 6;
+// The status line is one of the production's few words ("Defense upgrade" the longest): written
+// and read back at most this long (a longer one read is refused).
+constexpr uint32_t SITE_STATUS_TEXT_MAX = 63;
 
 // Site::attributes, in order.
 enum SiteAttribute : int32_t {

@@ -12,10 +12,14 @@
 #include <functional>
 #include <string>
 #include "game/alert.h"
+#include "game/alert_scene.h"
+#include "game/encounter.h"
 #include "game/officer.h"
 #include "game/save.h"
 #include "platform/random.h"
 #include "support/fixture_store.h"
+#include "test_support.h"
+#include "ui/scene.h"
 #include "world/sector.h"
 #include "world/ship.h"
 #include "world/site.h"
@@ -76,6 +80,21 @@ protected:
         return path;
     }
 
+    // The file as a writer that kept no bound would have left it: every text `mark` made `text`.
+    static void rewrite_texts(const std::string &path, const std::string &mark, const std::string &text) {
+        const std::vector<uint8_t> file = read_whole(path);
+        const std::string bytes(file.begin(), file.end());
+        const auto counted = [](const std::string &t) {
+            const uint32_t n = uint32_t(t.size());
+            return std::string{char(n >> 24), char(n >> 16), char(n >> 8), char(n)} + t;
+        };
+        std::string out;
+        size_t at = 0;
+        for (size_t found; (found = bytes.find(counted(mark), at)) != std::string::npos; at = found + mark.size() + 4)
+            out.append(bytes, at, found - at).append(counted(text));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << out.append(bytes, at, std::string::npos);
+    }
+
     // What the loaded game keeps of the texts: none longer than its bound.
     void expect_texts_within_bounds() {
         for (const Player *p : game->players->items) {
@@ -87,6 +106,10 @@ protected:
             if (!a) break;
             EXPECT_LE(a->text.size(), ALERT_TEXT_MAX) << "alert #" << a->id;
         }
+        for_each_object([](GameObject *obj) {
+            const Sector *s = sector_of(obj);
+            EXPECT_LE(s ? s->label.size() : 0, OBJECT_NAME_MAX_BYTES) << "sector #" << obj->id;
+        });
     }
 };
 
@@ -121,7 +144,7 @@ TEST_F(SaveTextBounds, TheNewsAndOfficersNamesOfTheReproducerAreCutAndItsNextDay
 // a line naming the first record whose text may not be cut, and the heap holds none of it after.
 // With only the texts that are cut that long (the players' and officers' names, the news), it
 // loads, holding each within its bound: the loaded game takes no more heap than the same game
-// with its texts as play wrote them.
+// with its texts as play wrote them. (The files are as a writer without bounds left them.)
 TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOnlyTheBounds) {
     add_news();
     const std::string plain = save("000.sav");
@@ -133,13 +156,13 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
 
     for (const auto &kind_and_text : {std::pair{"unbroken", unbroken()}, std::pair{"spaced", spaced()}}) {
         const char *kind = kind_and_text.first;
-        const std::string &text = kind_and_text.second;   // a plain reference: lambdas below take it
+        const std::string text = "~2 MB~", &long_text = kind_and_text.second;   // text made long_text in the file
         SCOPED_TRACE(kind);
         ASSERT_TRUE(seeded_new_game(game, SEED));
         add_news();
         auto long_cut_texts = [&] {
             for (Player *p : game->players->items)
-                if (p) p->name = text;
+                if (p && p != game->ui_player) p->name = text;   // the header keeps the UI player's
             for_each_officer([&](Officer *o) { o->name = text; });
             for (Alert *a : game->alerts->items) {
                 if (!a) break;
@@ -147,9 +170,13 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
                 delete a->second_text;
                 a->second_text = new std::string(text);
             }
+            Sector *first = nullptr;   // one sector's label, and the copies of it
+            for_each_object([&](GameObject *obj) { first = first ? first : sector_of(obj); });
+            first->label = text;
         };
         long_cut_texts();
         const std::string cut = save("001.sav");
+        rewrite_texts(cut, text, long_text);
         // One object of each kind takes them (each kind's texts are read by one reader; a file of
         // hundreds of such texts only takes longer to write).
         bool kinds_done[OBJECT_KIND_COUNT] = {};
@@ -162,6 +189,7 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
             if (Site *site = site_cast(obj)) site->status_text = text;
         });
         const std::string every = save("002.sav");
+        rewrite_texts(every, text, long_text);
         game_clear(game);
 
         {
@@ -170,7 +198,7 @@ TEST_F(SaveTextBounds, ASaveWithEveryTextAtTwoMegabytesIsRefusedOrLoadsHoldingOn
             EXPECT_EQ(game_load_file(game, every.c_str(), 0), RES_MALFORMED);
             EXPECT_EQ(list_count(game->players), 0) << "a refused load leaves a cleared game";
             EXPECT_LT(heap_in_use(), before + TWO_MB / 2) << "the refused file's texts are not held";
-            EXPECT_EQ(log.lines().naming("bytes past 4096, refused"), 1) << log.text();
+            EXPECT_EQ(log.lines().naming("saved status text of 2000000 bytes past 63, refused"), 1) << log.text();
         }
         const size_t before = heap_in_use();
         ASSERT_EQ(game_load_file(game, cut.c_str(), 0), RES_OK);
@@ -211,6 +239,46 @@ TEST_F(SaveTextBounds, AStoredSaveWithNamesPastTheBoundLoadsWithThemCut) {
     EXPECT_GE(copies, 2);
     EXPECT_EQ(log.lines().naming("bytes past 63, cut"), copies) << log.text();
     EXPECT_EQ(log.lines().naming("Ship #" + std::to_string(id)), copies) << "each cut names the ship";
+}
+
+// Every text of a save set past the bound its reader takes: the save holds each at its bound, so the
+// load cuts and refuses none (no line says so), and each comes back as its first bytes.
+TEST_F(SaveTextBounds, EveryTextSetPastItsBoundIsSavedAtItAndLoadsBackSo) {
+    add_news();
+    const std::string text(OBJECT_TEXT_MAX_BYTES + 1, 'W');   // past every bound
+    Alert *news = list_get(game->alerts, list_count(game->alerts) - 1);
+    news->text = text;
+    news->second_text = new std::string(text);
+    news->scene = alert_scene_create(ALERT_SCENE_HEAD_FLAGS, 0, 0, 0);
+    List<SceneLine> *lines = scene_lines_create();
+    scene_add_line(lines, text.c_str(), 0, 0);
+    SceneItem *box = scene_add_panel_item(news->scene, lines);
+    box->path = box->text = box->link = text;
+    Encounter *battle = encounter_create();
+    battle->id = game_next_id(game);
+    battle->has_text = true;
+    battle->name = battle->text = battle->objective = battle->shot_singular = battle->shot_plural = text;
+    encounter_retain(battle);
+    list_append(game->encounters, battle);
+    for_each_officer([&](Officer *o) { o->name = text; });
+    for_each_object([&](GameObject *obj) {
+        if (Ship *ship = ship_of(obj)) ship->pilot_text = text;
+        if (Sector *sector = sector_of(obj)) sector->label = text;
+        if (Site *site = site_cast(obj)) site->status_text = text;
+    });
+    const std::string path = save("000.sav");
+    game_clear(game);
+
+    LogFileCatcher log(fresh_test_dir("save_text_bounds"), LOG_WARN);
+    ASSERT_EQ(game_load_file(game, path.c_str(), 0), RES_OK) << log.text();
+    EXPECT_EQ(log.lines().naming(" bytes past "), 0) << log.text();
+    const Alert *loaded = list_get(game->alerts, list_count(game->alerts) - 1);
+    ASSERT_TRUE(loaded && loaded->scene && list_count(game->encounters) == 1);
+    EXPECT_EQ(list_get(list_get(loaded->scene->items, 0)->lines, 0)->text, text.substr(0, SCENE_TEXT_MAX));
+    EXPECT_EQ(list_get(game->encounters, 0)->objective, text.substr(0, ENCOUNTER_TEXT_MAX_BYTES));
+    Sector *sector = nullptr;
+    for_each_object([&](GameObject *obj) { sector = sector ? sector : sector_of(obj); });
+    EXPECT_EQ(sector->label, text.substr(0, OBJECT_NAME_MAX_BYTES));
 }
 
 }  // namespace

@@ -409,14 +409,15 @@ void galaxy_mode_update(int32_t dt) {
 
 void galaxy_show_autosave_failure(Game *game) {
     if (!game || game->autosave_failure == 0) return;
+    const SaveFailureLines words = save_failure_lines(game->autosave_failure);
     game->autosave_failure = 0;   // its code is in the log; the player is told in words
     if (Control *old = game_find_control(game, GALAXY_ID_SAVE_NOTICE)) control_remove(old);
     Control *notice = panel_create(0, 0, 40, 0, 0);
     if (!notice) return;
     game_popup_look(notice);
     Control *title = text_label_create_plain(6, 240, 0, 0, "Autosave failed");
-    Control *line = text_label_create_plain(2, 230, 230, 230, SAVE_FAILED_LINE);
-    Control *detail = text_label_create_plain(2, 230, 230, 230, SAVE_FAILED_DETAIL);
+    Control *line = text_label_create_plain(2, 230, 230, 230, words.line);
+    Control *detail = text_label_create_plain(2, 230, 230, 230, words.detail);
     int y = 8;
     if (title) {
         colour_fade_start(text_label_colour(title), 240, 0, 0, 150, 40, 40, 280, 0,

@@ -129,6 +129,11 @@ Control *summary_build(SaveScreenState *s, const SaveHeader &header) {
 
 }  // namespace
 
+SaveFailureLines save_failure_lines(int32_t result) {
+    if (result == RES_TOO_LARGE) return {SAVE_TOO_LARGE_LINE, SAVE_TOO_LARGE_DETAIL};
+    return {SAVE_FAILED_LINE, SAVE_FAILED_DETAIL};
+}
+
 SaveScreenState *save_screen_state(Control *panel) {
     if (!panel_of(panel) || panel->widget_free != free_save_state) return nullptr;
     return static_cast<SaveScreenState *>(panel->widget_state);
@@ -325,9 +330,10 @@ void save_screen_save(Control *screen) {
             panel_set_background(replacement, true);
             colour_fade_set(panel_border_colour(replacement), 200, 200, 48);
             colour_fade_set(panel_background_colour(replacement), 0, 48, 0);
-            if (Control *l = text_label_create_plain(2, 230, 30, 0, SAVE_FAILED_LINE))
+            const SaveFailureLines words = save_failure_lines(result);
+            if (Control *l = text_label_create_plain(2, 230, 30, 0, words.line))
                 panel_add_child(replacement, 4, 4, 0, 1, l);
-            if (Control *l = text_label_create_plain(2, 230, 30, 0, SAVE_FAILED_DETAIL))
+            if (Control *l = text_label_create_plain(2, 230, 30, 0, words.detail))
                 panel_add_child(replacement, 4, 16, 0, 1, l);
             control_set_size(replacement, SAVE_ROW_WIDTH, old->h);
         }

@@ -18,6 +18,16 @@
 // galaxy's notice of a failed autosave. The code itself goes to the log.
 constexpr const char *SAVE_FAILED_LINE   = "Hard drive write failed.";
 constexpr const char *SAVE_FAILED_DETAIL = "System error - unable to save.";
+// A game that would save into a file too large to load again is not written (RES_TOO_LARGE).
+constexpr const char *SAVE_TOO_LARGE_LINE   = "Game too large to save.";
+constexpr const char *SAVE_TOO_LARGE_DETAIL = "No file was changed.";
+
+// The two lines that tell a save's failure code in words.
+struct SaveFailureLines {
+    const char *line;
+    const char *detail;
+};
+SaveFailureLines save_failure_lines(int32_t result);
 
 constexpr int SAVE_SCREEN_BUTTONS_ID    = 100001;
 constexpr int SAVE_SCREEN_ENTRY_ID      = 100003;

@@ -2,6 +2,7 @@
 // names new saves take, the overwrite question, a folder that cannot be written and the title.
 #include <fstream>
 
+#include "game/alert.h"
 #include "game/game.h"
 #include "platform/input.h"
 #include "saves_test_support.h"
@@ -227,6 +228,33 @@ TEST_F(SaveScreen, AFolderThatCannotBeMadeShowsTheFailureLinesAndOnlyBack) {
     click(back);
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(saved_calls, 0);
+}
+
+// A game whose save would pass the largest file a load reads (news of texts as long as a save holds
+// them): the save over the earlier file is refused in words, and that file is kept and still loads.
+TEST_F(SaveScreen, ASaveTooLargeToLoadAgainIsRefusedInWordsAndTheEarlierSaveStillLoads) {
+    const std::string kept = write_save("000.sav", "Kept", 100);
+    const std::vector<uint8_t> kept_bytes = read_whole(kept);
+    const int32_t kept_news = list_count(game->alerts);
+    const std::string text(ALERT_TEXT_MAX, 'N');
+    for (int64_t i = 0; i <= SAVE_FILE_MAX / (2 * int64_t(ALERT_TEXT_MAX)); ++i) {
+        Alert *news = alert_create(ALERT_SECTOR_NOTICE, 0, game->ui_player_id, text.c_str());
+        news->second_text = new std::string(text);
+        game_add_alert(game, news);
+    }
+    save_into(1);
+    frames(10);
+    click(dialog_button(SAVE_SCREEN_DIALOG_ID, DIALOG_YES_ID));
+    EXPECT_EQ(state()->last_result, RES_TOO_LARGE);
+    Control *failed = panel_find_child(panel_find_child(screen, SAVE_SCREEN_LIST_ID), SAVE_SCREEN_FAILED_ID);
+    EXPECT_EQ(texts_of(failed), "Game too large to save. No file was changed.");
+    frames(70);
+    save_screen_png("save_screen/too_large.png");
+    EXPECT_EQ(read_whole(kept), kept_bytes);
+    game_clear_controls(game);
+    game_clear(game);
+    ASSERT_EQ(game_load_file(game, kept.c_str(), 0), RES_OK);
+    EXPECT_EQ(list_count(game->alerts), kept_news);
 }
 
 TEST_F(SaveScreen, TheFirstKeyReplacesTheTitleAndNoMoreThan255CharactersAreTaken) {
