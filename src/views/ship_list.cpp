@@ -13,6 +13,7 @@
 #include "ui/image_control.h"
 #include "ui/panel.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "ui/value_bar.h"
 #include "views/ship_stat_rows.h"
 #include "views/views_local.h"
@@ -33,6 +34,9 @@ constexpr int PICTURE_NAME_GAP = 0;        // between the picture's bottom and t
 constexpr int ARMOUR_OVER_CREWLESS = 16;   // armour icon above the bottom when a neighbour has crew
 constexpr int OVERLAY_EXTRA = 30;
 constexpr int FONT_NAME = 2;
+// The widest a row's name may be (less in a list narrower than that): a ship's name as long as its
+// design's may be typed is cut, so that rows stay cells of the grid.
+constexpr int ROW_NAME_WIDTH = 130;
 
 constexpr int ICON_CELL_PICTURE = 100001;
 constexpr int ICON_CELL_OWNER = 100002;
@@ -150,7 +154,7 @@ void fit_to_content(Control *panel, int pad) {
     control_set_size(panel, w + pad, h + pad);
 }
 
-Control *build_row(Control *list, GameObject *obj, bool pickable, int options) {
+Control *build_row(Control *list, GameObject *obj, bool pickable, int options, int list_width) {
     Control *row = panel_create_empty();
     if (!row) return nullptr;
     Ship *ship = ship_of(obj);
@@ -177,7 +181,9 @@ Control *build_row(Control *list, GameObject *obj, bool pickable, int options) {
     const int picture_bottom = picture ? picture->y + picture->h : ROW_PAD;
 
     const views_detail::Rgb colour = owner_colour(obj, NAME_NO_OWNER_BUILT);
-    Control *name = text_label_create_plain(FONT_NAME, colour.r, colour.g, colour.b, object_get_name(obj));
+    const int name_width = std::min(ROW_NAME_WIDTH, list_width - 2 * ROW_PAD - 2 * GRID_GAP);
+    Control *name = text_label_create_plain(FONT_NAME, colour.r, colour.g, colour.b,
+                                            ui_text_cut(FONT_NAME, object_get_name(obj), name_width).c_str());
     int y = picture_bottom;
     if (name) {
         panel_add_child(row, ROW_PAD, picture_bottom + PICTURE_NAME_GAP, SHIP_ROW_NAME, 1, name);
@@ -422,7 +428,7 @@ void ship_list_init(Control *list, List<GameObject> *ships, int width, ControlFn
     std::vector<Control *> rows;
     for (GameObject *obj : ships ? ships->items : std::vector<GameObject *>{}) {
         if (!obj) break;
-        Control *row = build_row(list, obj, pickable, options);
+        Control *row = build_row(list, obj, pickable, options, width);
         if (!row) break;
         object_add_ref(obj);
         list_append(&s->ships, obj);

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(PlayerNameLabel, AKnownPlayerShowsItsNameInItsColour) {
-    Control *c = player_name_label_create(2, "Unknown", 404);
+    Control *c = player_name_label_create(2, "Unknown", 404, 400);
     ASSERT_NE(c, nullptr);
     EXPECT_STREQ(text_label_of(c)->text, "Vega Combine");
     expect_colour(c, 210, 100, 10);
@@ -47,24 +47,24 @@ TEST_F(PlayerNameLabel, AKnownPlayerShowsItsNameInItsColour) {
 }
 
 TEST_F(PlayerNameLabel, AnUnknownPlayerShowsTheFallbackInGreyOrNothing) {
-    Control *c = player_name_label_create(2, "Unknown", 405);
+    Control *c = player_name_label_create(2, "Unknown", 405, 400);
     ASSERT_NE(c, nullptr);
     EXPECT_STREQ(text_label_of(c)->text, "Unknown");
     expect_colour(c, 180, 180, 180);
     control_release(c);
-    Control *zero = player_name_label_create(2, "Nobody", 0);
+    Control *zero = player_name_label_create(2, "Nobody", 0, 400);
     ASSERT_NE(zero, nullptr);
     EXPECT_STREQ(text_label_of(zero)->text, "Nobody") << "id 0 names no player";
     control_release(zero);
-    EXPECT_EQ(player_name_label_create(2, nullptr, 405), nullptr);
+    EXPECT_EQ(player_name_label_create(2, nullptr, 405, 400), nullptr);
 }
 
 TEST_F(PlayerNameLabel, APlayerThatLeftTheGameIsNoLongerNamedAndALabelMadeBeforeKeepsItsText) {
-    Control *before = player_name_label_create(2, nullptr, 404);
+    Control *before = player_name_label_create(2, nullptr, 404, 400);
     ASSERT_NE(before, nullptr);
     game_clear_players(game);   // the player record is freed with the list's last reference
-    EXPECT_EQ(player_name_label_create(2, nullptr, 404), nullptr);
-    Control *after = player_name_label_create(2, "Gone", 404);
+    EXPECT_EQ(player_name_label_create(2, nullptr, 404, 400), nullptr);
+    Control *after = player_name_label_create(2, "Gone", 404, 400);
     ASSERT_NE(after, nullptr);
     EXPECT_STREQ(text_label_of(after)->text, "Gone");
     expect_colour(after, 180, 180, 180);
@@ -80,7 +80,7 @@ TEST_F(PlayerNameLabel, AColourOutsideTheChannelRangeIsHeldToIt) {
     player_set_name(p, "Loud");
     player_set_color(p, 300, -20, 128);
     ASSERT_EQ(game_add_player(game, p), RES_OK);
-    Control *c = player_name_label_create(2, nullptr, 406);
+    Control *c = player_name_label_create(2, nullptr, 406, 400);
     ASSERT_NE(c, nullptr);
     expect_colour(c, 255, 0, 128);
     control_release(c);

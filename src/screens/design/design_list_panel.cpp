@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "game/game.h"
 #include "game/player.h"
@@ -14,6 +15,7 @@
 #include "ui/image_control.h"
 #include "ui/scroll_list.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "world/factory.h"
 #include "world/ship.h"
 #include "world/site.h"
@@ -23,6 +25,9 @@ namespace {
 constexpr int FONT = 2;
 constexpr int ICON_GAP = 6;
 constexpr int COLUMN_GAP = 24;
+// The name column's widest: a longer name is cut, so that the price and days stay beside it and the
+// list inside the screen.
+constexpr int NAME_COLUMN_WIDTH = 200;
 constexpr int ROW_STAGGER_MS = 20;
 
 }  // namespace
@@ -72,9 +77,9 @@ Sprite *list_picture(const GameObject *design) {
     return tmpl->frame_sprites ? tmpl->frame_sprites[f] : nullptr;
 }
 
-const char *design_name(const GameObject *design) {
+std::string design_name(const GameObject *design) {
     const Ship *ship = ship_of(const_cast<GameObject *>(design));
-    return ship ? ship->ship_name.c_str() : "";
+    return ship ? ui_text_cut(FONT, ship->ship_name, NAME_COLUMN_WIDTH) : std::string();
 }
 
 Control *make_row(int index) {
@@ -101,7 +106,7 @@ Control *make_design_row(int index, Player *player, GameObject *design, const Si
     if (picture) control_set_enabled(picture, false);
     const int x = picture ? picture->x + picture->w + 4 : 2;
     if (Control *name = panel_add_child(row, x, 2, DESIGN_ROW_ID_NAME, 0,
-                                        text_label_create_plain(FONT, 230, 230, 230, design_name(design))))
+                                        text_label_create_plain(FONT, 230, 230, 230, design_name(design).c_str())))
         control_set_enabled(name, false);
     int32_t cost = 0, days = 0;
     price_of(player, design, site, &cost, &days);
@@ -157,6 +162,13 @@ void align_columns(const List<Control> &rows) {
         centre_at(row, DESIGN_ROW_ID_DAYS_ICON, days_x);
         centre_at(row, DESIGN_ROW_ID_DAYS, days_x + width_of(row, DESIGN_ROW_ID_DAYS_ICON) + ICON_GAP);
     }
+}
+
+// The outer panel takes in the rows' area and the bar beside it.
+void fit_outer(Control *panel) {
+    int w = 0, h = 0;
+    panel_layout(panel, &w, &h);
+    control_set_size(panel, w + 4, std::max(h + 4, DESIGN_LIST_MIN_HEIGHT));
 }
 
 }  // namespace
@@ -216,8 +228,7 @@ void design_list_build(Control *panel, Site *site, ControlFn on_pick) {
         control_set_size(area, w, DESIGN_LIST_MAX_HEIGHT);
         scroll_list_add_bar(area, panel, w + 2, 0, DESIGN_LIST_ID_SCROLL, DESIGN_LIST_MAX_HEIGHT, 0);
     }
-    panel_layout(panel, &w, &h);
-    control_set_size(panel, w + 4, std::max(h + 4, DESIGN_LIST_MIN_HEIGHT));
+    fit_outer(panel);
 }
 
 void design_list_refresh(Control *panel) {
@@ -247,10 +258,20 @@ void design_list_refresh(Control *panel) {
             text_label_measure(c);
         }
         if (Control *c = panel_find_child(row, DESIGN_ROW_ID_NAME)) {
-            text_label_set_text(c, design_name(design));
+            text_label_set_text(c, design_name(design).c_str());
             text_label_measure(c);
         }
     }
+    // A renamed design moves the price and days columns: the rows line up anew and the list takes
+    // their new width.
+    align_columns(s->rows);
+    if (Control *area = panel_find_child(panel, DESIGN_LIST_ID_AREA)) {
+        int w = 0, h = 0;
+        panel_layout(area, &w, &h);
+        control_set_size(area, w, area->h);
+        if (Control *bar = panel_find_child(panel, DESIGN_LIST_ID_SCROLL)) control_set_position(bar, w + 2, bar->y);
+    }
+    fit_outer(panel);
 }
 
 GameObject *design_list_get_picked(Control *panel) {

@@ -9,7 +9,10 @@
 //    outer panel. design_list_get_picked reads designs[picked], null outside the list.
 //  - The price is what the build will charge: player_design_build_cost at the site's sector (a
 //    paused build of the design shows the shipyard's saved cost and days left). A refresh after
-//    the player's design count changed rebuilds the rows; otherwise it renews their texts.
+//    the player's design count changed rebuilds the rows; otherwise it renews their texts and
+//    lines the columns up anew, the outer panel taking the rows' new width.
+//  - A design name wider than the name column's bound is cut with "..." (ui_text_cut), so the
+//    price and days stay readable beside a name of any length.
 //  - Rows taller than DESIGN_LIST_MAX_HEIGHT are clipped there and scrolled by a bar beside them.
 //  - Changes nothing in the game model. Game thread only.
 #include <cstdint>

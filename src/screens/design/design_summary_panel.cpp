@@ -23,6 +23,7 @@
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "views/system_info_card.h"
 #include "world/factory.h"
 #include "world/sector.h"
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr int BUTTON_FONT = 6;
+constexpr int TITLE_VALUE_FONT = 0, SUMMARY_NAME_WIDTH = 320;   // the title's box, in which a long name is cut
 constexpr uint8_t BORDER_RGB[3] = {64, 32, 0};
 constexpr int SHIELD_OVERLAY_SIZE = 15;
 constexpr int DIALOG_GROW_MS = 200;
@@ -251,8 +253,10 @@ void design_summary_build(Control *panel, GameObject *obj, Site *site) {
     s->site = site;
     panel_set_command_state(panel, s, state_free);
 
+    // The design's typed name in the title's box is cut, so the title keeps the panel's width.
+    const std::string name = ui_text_cut(TITLE_VALUE_FONT, object_get_name(design), SUMMARY_NAME_WIDTH);
     Control *title = panel_add_child(panel, 2, 2, DESIGN_PANEL_ID_TITLE, 0,
-                                     ui_button_create("Ship Design", object_get_name(design), design_summary_on_close, panel,
+                                     ui_button_create("Ship Design", name.c_str(), design_summary_on_close, panel,
                                                       TITLE_ANIMATE | TITLE_CLOSE | TITLE_VALUE_BOX));
     const int title_h = title ? title->h : 0;
 

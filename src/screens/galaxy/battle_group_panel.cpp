@@ -1,6 +1,7 @@
 // The battle group panel: one side of an encounter, its name, its ships by name and its totals.
 // A click on a ship row goes to the owner's slot; a click on the title closes the panel.
 #include <new>
+#include <string>
 
 #include "game/encounter.h"
 #include "game/game.h"
@@ -15,6 +16,7 @@
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "views/ship_list.h"
 
 namespace {
@@ -61,9 +63,10 @@ void battle_group_panel_build(Control *panel, Encounter *encounter, uint64_t own
     }
     if (owner && encounter) {
         int y = (title ? title->y + title->h : 2) + 6;
+        // The side's name keeps to the panel's width.
+        const std::string side = ui_text_cut(1, battle_side_name(encounter, owner), BATTLE_GROUP_WIDTH - 8);
         Control *name = panel_add_child(panel, 4, y, 0, 1,
-                                        text_label_create_plain(1, owner->red, owner->green, owner->blue,
-                                                                battle_side_name(encounter, owner)));
+                                        text_label_create_plain(1, owner->red, owner->green, owner->blue, side.c_str()));
         y = (name ? name->y + name->h : y) + 4;
         List<GameObject> *ships = encounter_owner_ships_sorted(encounter, owner_id);
         if (ships && list_count(ships) > 0) {

@@ -18,6 +18,7 @@
 #include "ui/image_control.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "world/object.h"
 #include "world/ship.h"
 #include "world/site.h"
@@ -152,20 +153,31 @@ void add_caption_block(Control *map, BattleMapState *state, BattleMapGroup &g, i
     }
     Control *lines[3] = {
         text_label_create_plain(2, 244, 244, 244, "Battle Group"),
-        text_label_create_plain(2, owner->red, owner->green, owner->blue, battle_side_name(enc, owner)),
+        nullptr,
         list ? ui_stat_rows_create(list, STAT_ROWS_ANIMATE) : nullptr,
     };
     int block_w = 0, block_h = 0;
+    for (Control *c : lines)
+        if (c) block_w = std::max(block_w, c->w);
+    const galaxy_detail::Rect box = map_rect_of(g.box);
+    // The side's name takes the room on the wider side of the ships (the map's width at most, the
+    // other lines' width at least): a long name is cut, so the framed block stays inside the map.
+    const int right_room = BATTLE_MAP_WIDTH - 1 - BOX_MARGIN - (box.x + box.w + BLOCK_GAP);
+    const int left_room = box.x - 2 - BOX_MARGIN - 1;
+    const int name_w = std::min(std::max({right_room, left_room, block_w}), BATTLE_MAP_WIDTH - 2 * (BOX_MARGIN + 1));
+    lines[1] = text_label_create_plain(2, owner->red, owner->green, owner->blue,
+                                       ui_text_cut(2, battle_side_name(enc, owner), name_w).c_str());
     for (Control *c : lines) {
         if (!c) continue;
         block_h += (block_h ? CAPTION_GAP : 0) + c->h;
         block_w = std::max(block_w, c->w);
     }
-    const galaxy_detail::Rect box = map_rect_of(g.box);
     // The box takes the block in with its margin: a block whose framed box would pass the map's
-    // edge goes to the other side of the ships, or up until its box ends inside the map.
+    // edge goes to the other side of the ships, or up until its box ends inside the map; one that
+    // fits on neither side stands over the ships, inside the map.
     int x = std::max(box.x + box.w + BLOCK_GAP, 4);
     if (x + block_w + BOX_MARGIN > BATTLE_MAP_WIDTH - 1) x = box.x - block_w - 2;
+    x = std::clamp(x, BOX_MARGIN + 1, std::max(BOX_MARGIN + 1, BATTLE_MAP_WIDTH - 1 - BOX_MARGIN - block_w));
     int y = std::max(box.y + box.h / 2 - block_h / 2, 4);
     if (y + block_h + BOX_MARGIN >= map_h) y = std::max(map_h - block_h - BOX_MARGIN - 1, BOX_MARGIN + 1);
     galaxy_detail::Rect block{x, y, block_w, block_h};
@@ -192,6 +204,7 @@ void add_caption_block(Control *map, BattleMapState *state, BattleMapGroup &g, i
         grown.h -= 1 - grown.y;
         grown.y = 1;
     }
+    grown.w = std::min(grown.w, BATTLE_MAP_WIDTH - grown.x);
     grown.h = std::min(grown.h, map_h - grown.y);
     set_rect(g.box, grown);
 }

@@ -24,6 +24,7 @@
 #include "ui/scroll_list.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "views/player_name_label.h"
 #include "views/ship_list.h"
 #include "world/fleet.h"
@@ -44,6 +45,8 @@ constexpr int BUTTONS_GAP = 8;            // between the situation box and the b
 constexpr int PANEL_EXTRA_HEIGHT = 20;
 constexpr int LIST_ROOM = 52;             // kept free between the list and what stands below
 constexpr int OWN_MIN_HEIGHT = 250;
+constexpr int CLOSE_ROOM = 28;            // kept free right of the header for the close box
+constexpr int SIDE_NAME_WIDTH = 150;      // a name in the figures or the situation box beside them
 
 struct FleetRgb {
     uint8_t r, g, b;
@@ -79,12 +82,15 @@ Site *foreign_starbase(const Sector *sector, uint64_t owner_id) {
 
 // ---- Header and list ----
 
-Control *add_header(Control *panel, const Fleet *fleet) {
+// The fleet's name (a lone ship's typed name) and its owner's, cut to `width`.
+Control *add_header(Control *panel, const Fleet *fleet, int width) {
     Control *header = panel_add_child(panel, 4, 4, FLEET_PANEL_HEADER, 0, panel_create_empty());
     if (!header) return nullptr;
-    Control *name = panel_add_child(header, 0, 0, 0, 1, label(FONT_TITLE, GREEN_TITLE, object_get_name(fleet)));
+    const std::string title = ui_text_cut(FONT_TITLE, object_get_name(fleet), width);
+    Control *name = panel_add_child(header, 0, 0, 0, 1, label(FONT_TITLE, GREEN_TITLE, title.c_str()));
     const bool known = fleet->owner_id && game_find_player(game_get(), fleet->owner_id);
-    if (known && name) panel_add_child(header, 0, name->h + 6, 0, 1, player_name_label_create(FONT_SMALL, nullptr, fleet->owner_id));
+    if (known && name)
+        panel_add_child(header, 0, name->h + 6, 0, 1, player_name_label_create(FONT_SMALL, nullptr, fleet->owner_id, width));
     panel_relayout(header);
     return header;
 }
@@ -141,7 +147,8 @@ Control *add_rows(Control *panel, const Fleet *fleet, uint32_t options, int y) {
     const GameObject *target = fleet->move_target;
     row("Ships", str_format("%i", int(fleet_ship_count(fleet))));
     if (target && target->kind == OBJECT_SECTOR) row("Destination", object_get_name(target));
-    if (target && target->kind == OBJECT_FLEET) row("Intercepting", object_get_name(target));
+    if (target && target->kind == OBJECT_FLEET)
+        row("Intercepting", ui_text_cut(FONT_SMALL, object_get_name(target), SIDE_NAME_WIDTH));
     if (fleet->speed > 0 || (options & FLEET_PANEL_SECTOR)) row("Speed", str_format("%i pc/day", int(fleet->speed)));
     if (target && fleet->speed > 0) row("ETA", galaxy_detail::days_text(fleet_travel_time_to_target(fleet)));
     row("Mass", str_format("%i KT", int(fleet->mass)));
@@ -239,7 +246,9 @@ Control *situation_inner(Site *shown, const Sector *sector) {
     Control *first = nullptr;
     if (shown->subtype == SITE_STARBASE) {
         first = panel_add_child(inner, x, 0, 0, 1, label(FONT_SMALL, BOX_NAME, object_get_name(shown)));
-        if (first) panel_add_child(inner, x, first->h + 2, 0, 1, player_name_label_create(FONT_SMALL, nullptr, shown->owner_id));
+        if (first)
+            panel_add_child(inner, x, first->h + 2, 0, 1,
+                            player_name_label_create(FONT_SMALL, nullptr, shown->owner_id, SIDE_NAME_WIDTH));
     } else {
         const std::string place = str_format("%s %s", object_get_name(sector), roman_numeral(shown->label_number));
         first = panel_add_child(inner, x, 0, 0, 1, label(FONT_SMALL, BOX_NAME, place.c_str()));
@@ -294,7 +303,8 @@ void fleet_panel_build(Control *panel, GameObject *fleet_obj, uint32_t options) 
     Fleet *fleet = fleet_of(fleet_obj);
     if (!fleet) return;
 
-    Control *header = add_header(panel, fleet);
+    // The header keeps to the ship list's width, clear of the close box.
+    Control *header = add_header(panel, fleet, list_width(fleet, options) - CLOSE_ROOM);
     int y = header ? header->y + header->h + 6 : 4;
     if (Control *status = add_travel_status(panel, fleet, header ? header->x : 4, y, state)) y = status->y + status->h + 6;
 

@@ -12,9 +12,19 @@
 #include "ui/panel.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "views/player_name_label.h"
 #include "views/ship_list.h"
 #include "world/fleet.h"
+
+namespace {
+
+// The widest the fleet's name (a lone ship's typed name) and its owner's may be: longer ones are
+// cut, so the summary keeps the width of its figures.
+constexpr int SUMMARY_NAME_WIDTH = 240;
+constexpr int SUMMARY_NAME_FONT = 6, SUMMARY_OWNER_FONT = 2, SUMMARY_ROW_FONT = 2;
+
+}  // namespace
 
 void fleet_summary_build(Control *panel, GameObject *fleet_obj, int32_t distance, int32_t speed, int32_t options) {
     if (!panel_of(panel)) return;
@@ -27,10 +37,12 @@ void fleet_summary_build(Control *panel, GameObject *fleet_obj, int32_t distance
     Fleet *fleet = fleet_of(fleet_obj);
     if (!fleet) return;
 
-    Control *name = panel_add_child(panel, 4, 4, 0, 0, text_label_create_plain(6, 0, 230, 0, object_get_name(fleet)));
+    const std::string title = ui_text_cut(SUMMARY_NAME_FONT, object_get_name(fleet), SUMMARY_NAME_WIDTH);
+    Control *name = panel_add_child(panel, 4, 4, 0, 0, text_label_create_plain(SUMMARY_NAME_FONT, 0, 230, 0, title.c_str()));
     int y = (name ? name->y + name->h : 4) + 10;
     if (fleet->owner_id)
-        if (Control *owner = panel_add_child(panel, 4, y, 0, 0, player_name_label_create(2, nullptr, fleet->owner_id)))
+        if (Control *owner = panel_add_child(
+                panel, 4, y, 0, 0, player_name_label_create(SUMMARY_OWNER_FONT, nullptr, fleet->owner_id, SUMMARY_NAME_WIDTH)))
             y += owner->h + 6;
     if (fleet_ship_count(fleet) > 0) {
         List<GameObject> *ships = fleet_sorted_ship_list(fleet);
@@ -44,7 +56,8 @@ void fleet_summary_build(Control *panel, GameObject *fleet_obj, int32_t distance
     auto row = [rows](const char *label, const std::string &value) { (void)ui_stat_rows_add_row(rows, nullptr, label, value.c_str(), 0); };
     const GameObject *target = fleet->move_target;
     if (target && target->kind == OBJECT_SECTOR) row("Destination", object_get_name(target));
-    if (target && target->kind == OBJECT_FLEET) row("Intercepting", object_get_name(target));
+    if (target && target->kind == OBJECT_FLEET)
+        row("Intercepting", ui_text_cut(SUMMARY_ROW_FONT, object_get_name(target), SUMMARY_NAME_WIDTH));
     if (target) row("Speed", str_format("%i pc/day", int(fleet->speed)));
     if (target && fleet->speed > 0) row("ETA", galaxy_detail::days_text(fleet_travel_time_to_target(fleet)));
     row("Mass", str_format("%i KT", int(fleet->mass)));

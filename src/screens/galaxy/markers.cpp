@@ -49,6 +49,7 @@ constexpr int ID_BATTLE_ICON = 400041;
 
 constexpr int FLEET_CROWD = 11;              // from this many ships a fleet's name stands right
 constexpr int FLEET_CROWD_SHIFT = 50;
+constexpr int FLEET_NAME_WIDTH = 150;        // a lone ship's typed name under its fleet is cut here
 constexpr int PRODUCTION_BAR_W = 54;
 constexpr int NAME_GAP = 2;                  // between a site's name and what another site shows above its own
 
@@ -330,8 +331,9 @@ void mark_fleet(ObjectMap *map, Fleet *fleet) {
     if (!starmap_shown()) {
         if (Control *marker = object_marker(map, fleet)) {
             const MarkerRgb c = player_colour(fleet->owner_id);
-            Control *label = panel_add_child(marker, 0, 0, GALAXY_ID_MARKER_ICON, 1,
-                                             owner_name_label(2, c, "%s", object_get_name(fleet)));
+            const std::string name = ui_text_cut(2, object_get_name(fleet), FLEET_NAME_WIDTH);
+            Control *label =
+                panel_add_child(marker, 0, 0, GALAXY_ID_MARKER_ICON, 1, owner_name_label(2, c, "%s", name.c_str()));
             if (label) {
                 settle(marker);
                 if (fleet_ship_count(fleet) < FLEET_CROWD) object_control_attach(marker, fleet, 0, fleet->h + 5, 2);

@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr int INFO_OWNER_WIDTH = 240;   // a longer owner's name is cut
+
 // "(Unexplored)" and "(Not visited)".
 Control *add_visit_status(Control *panel, int y, const char *text) {
     return panel_add_child(panel, 4, y, 0, 0, text_label_create_plain(2, 180, 130, 150, text));
@@ -77,7 +79,8 @@ void sector_info_panel_build(Control *panel, GameObject *sector_obj, uint64_t vi
     if (!known) {
         if (Control *status = add_visit_status(panel, y, "(Unexplored)")) y += status->h + 6;
     } else {
-        Control *owner = panel_add_child(panel, 4, y, 0, 0, player_name_label_create(2, "Unclaimed", known->owner_id));
+        Control *owner =
+            panel_add_child(panel, 4, y, 0, 0, player_name_label_create(2, "Unclaimed", known->owner_id, INFO_OWNER_WIDTH));
         y = title_h + (owner ? owner->h : 0) + 16;
         if (known->snapshot_version < 0) {
             if (Control *status = add_visit_status(panel, y, "(Unexplored)")) y += status->h + 6;

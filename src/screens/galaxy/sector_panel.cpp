@@ -162,7 +162,8 @@ void sector_panel_build(Control *panel, GameObject *sector_obj, uint64_t viewer_
     const int header_h = header ? header->h : 0;
 
     Control *owner = panel_add_child(panel, 8, header_h + 6, SECTOR_PANEL_OWNER_LABEL, 0,
-                                     player_name_label_create(2, "Unclaimed", known ? known->owner_id : 0));
+                                     player_name_label_create(2, "Unclaimed", known ? known->owner_id : 0,
+                                                              SECTOR_PANEL_LIST_WIDTH));
     if (const ColourFade *colour = text_label_colour(owner)) {
         s->owner_rgb[0] = colour->r;
         s->owner_rgb[1] = colour->g;

@@ -53,7 +53,7 @@ Control *owner_panel(Control *c) { return c ? static_cast<Control *>(c->user_dat
 // The header lines: "Commanding Officer" and the post's name; null text when there is no post.
 std::string post_text(const Officer *officer) {
     if (const Ship *ship = officer->ship_id ? ship_of(game_find_object(game_get(), officer->ship_id)) : nullptr)
-        return str_format("Starship %s", object_get_name(ship));
+        return "Starship " + officers_detail::ship_name_cut(ship);
     if (officer->site_id != 0 && officer->sector_id != 0)
         if (const Sector *sector = sector_find(officer->sector_id)) return str_format("Starbase %s", object_get_name(sector));
     return {};

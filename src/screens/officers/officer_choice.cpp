@@ -126,7 +126,8 @@ Control *ship_candidate_row(Control *dialog, const Candidate &c, int index, uint
         const Ship *ship = ship_of(c.post);
         panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_SHIP, 1, object_picture_control(c.post));
         panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_SHIP_NAME, 1,
-                        text_label_create_plain(2, 230, 230, 230, object_get_name(c.post)));
+                        text_label_create_plain(officers_detail::SHIP_NAME_FONT, 230, 230, 230,
+                                                officers_detail::ship_name_cut(c.post).c_str()));
         add_bar_pair(row, IMAGE_ARMOUR, OFFICER_CHOICE_ROW_ID_ARMOUR_ICON, OFFICER_CHOICE_ROW_ID_ARMOUR_BAR, ship->armour, ship->max_armour);
         add_bar_pair(row, IMAGE_CREW, OFFICER_CHOICE_ROW_ID_CREW_ICON, OFFICER_CHOICE_ROW_ID_CREW_BAR, ship->crew, ship->max_crew);
     }
@@ -266,7 +267,9 @@ Control *starbase_candidate_row(Control *dialog, Officer *officer, GameObject *p
         panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_STARBASE_LABEL, 1, text_label_create_plain(1, 230, 230, 230, "Starbase"));
     } else {
         const Ship *ship = ship_of(post);
-        panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_SHIP_NAME, 1, text_label_create_plain(2, 230, 230, 230, object_get_name(post)));
+        panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_SHIP_NAME, 1,
+                        text_label_create_plain(officers_detail::SHIP_NAME_FONT, 230, 230, 230,
+                                                officers_detail::ship_name_cut(post).c_str()));
         panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_ARMOUR_ICON, 1, image_control_create_frame(IMAGE_ARMOUR, 1));
         panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_ARMOUR_BAR, 1, value_bar_create_with_text(BAR_WIDTH, ship->armour, ship->max_armour));
         panel_add_child(row, 0, 0, OFFICER_CHOICE_ROW_ID_CREW_ICON, 1, image_control_create_frame(IMAGE_CREW, 1));

@@ -84,7 +84,7 @@ Control *post_block_create(const Officer *officer) {
     std::string name;
     if (Ship *ship = officer->ship_id ? ship_of(game_find_object(game_get(), officer->ship_id)) : nullptr) {
         picture = object_picture_control(ship);
-        name = str_format("Starship %s", object_get_name(ship));
+        name = "Starship " + officers_detail::ship_name_cut(ship);
     } else if (Sector *sector = officer->site_id ? sector_find(officer->sector_id) : nullptr) {
         picture = image_control_create_frame(OFFICER_IMAGE_STARBASE_POST, 2);
         name = str_format("Starbase %s", object_get_name(sector));

@@ -167,7 +167,7 @@ void add_post(Control *row, const Officer *officer, int w) {
     Control *picture = nullptr;
     if (GameObject *ship = officer->ship_id ? game_find_object_of_kind(game, OBJECT_SHIP, officer->ship_id) : nullptr) {
         picture = panel_add_child(row, w + 3, 7, OFFICER_ROW_ID_POST_PICTURE, 1, object_picture_control(ship));
-        add_text(row, w + 39, 9, OFFICER_ROW_ID_SHIP_NAME, TEXT, object_get_name(ship));
+        add_text(row, w + 39, 9, OFFICER_ROW_ID_SHIP_NAME, TEXT, officers_detail::ship_name_cut(ship).c_str());
         Sector *sector = sector_find(ship_of(ship)->sector_id);
         Control *where = sector ? sector_label(sector)
                                 : text_label_create_plain(FONT_TEXT, TEXT.r, TEXT.g, TEXT.b, "Deep space");

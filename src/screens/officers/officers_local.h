@@ -3,9 +3,13 @@
 // alike (commanding_officer_panel.cpp, officer_choice.cpp, officer_detail_panel.cpp,
 // officers_list.cpp).
 //  - Game thread only, like the panels they serve.
+#include <string>
+
 #include "game/officer.h"
 #include "ui/control.h"
 #include "ui/panel.h"
+#include "ui/ui_draw.h"
+#include "world/object.h"
 #include "world/sector.h"
 #include "world/site.h"
 
@@ -13,6 +17,14 @@ namespace officers_detail {
 
 constexpr int ROW_GAP = 6;     // between the rows of the commanding officer panel and of the officers list
 constexpr int HOVER_MS = 200;  // a row's fill and border going to their hover colours
+// A ship's name (its design's, as long as that may be typed) in font 2 is cut at this width, so the
+// officer panels keep their columns and stay on the screen.
+constexpr int SHIP_NAME_FONT = 2, SHIP_NAME_WIDTH = 240;
+
+// A ship's name as the officer panels draw it.
+inline std::string ship_name_cut(const GameObject *ship) {
+    return ui_text_cut(SHIP_NAME_FONT, object_get_name(ship), SHIP_NAME_WIDTH);
+}
 
 // The free callback of a list of officers: drops the list's reference.
 inline void release_officer(Officer *officer) { officer_release(officer); }

@@ -17,6 +17,7 @@
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "views/commander_box.h"
 #include "views/player_name_label.h"
 #include "views/ship_stat_rows.h"
@@ -33,6 +34,10 @@ constexpr int PICTURE_INSET = 16;          // the hull picture and cards stand t
 constexpr uint32_t CARD_OPTIONS = SYSTEM_CARD_MOUNT_FORM | SYSTEM_CARD_SMALL_NAME;
 constexpr uint32_t CARD_POPUP_OPTIONS = SYSTEM_CARD_TIP | SYSTEM_CARD_SMALL_NAME;
 constexpr int MENU_MIN_WIDTH = 160;
+// The widest the ship's typed name (in the title) and its owner's may be: longer ones are cut, so
+// the panel keeps the width of the ship's picture and cards.
+constexpr int DETAILS_TITLE_FONT = 5, DETAILS_NAME_WIDTH = 300;
+constexpr int DETAILS_ROW_FONT = 2, DETAILS_ROW_NAME_WIDTH = 200;
 constexpr int OFFICER_ROW_PULSE_MS = 150;
 
 void state_free(void *data) {
@@ -145,7 +150,8 @@ Control *make_value_rows(const Ship *ship, uint32_t flags) {
         add("Built", date_format(ship->built_date ? ship->built_date : &zero));
     }
     if (!(ship->hull_flags & HULL_FLAG_TEMPLATE_NAME)) {
-        if (own && !ship->design_name.empty()) add("Design", ship->design_name);
+        if (own && !ship->design_name.empty())
+            add("Design", ui_text_cut(DETAILS_ROW_FONT, ship->design_name, DETAILS_ROW_NAME_WIDTH));
         add("Class", ship->name);
     }
     if ((flags & SHIP_PANEL_BUILT_SHIELDS) && ship->shield_strength > 0) add("Shields", str_format("%i GW", ship->shield_strength));
@@ -294,17 +300,18 @@ void ship_details_build(Control *panel, GameObject *obj, uint32_t flags) {
     control_set_user_data(panel, ship, release_user_ship);
     const bool animate = flags & SHIP_PANEL_ANIMATE;
 
+    const std::string name = ui_text_cut(DETAILS_TITLE_FONT, object_get_name(ship), DETAILS_NAME_WIDTH);
     Control *title = panel_add_child(panel, 2, 2, SHIP_PANEL_ID_TITLE, 0,
-                                     ui_button_create(object_get_name(ship), nullptr, ship_details_on_close, panel,
+                                     ui_button_create(name.c_str(), nullptr, ship_details_on_close, panel,
                                                       int(flags & (SHIP_PANEL_ANIMATE | SHIP_PANEL_TITLE_CLOSE))));
     const int title_h = title ? title->h : 0;
 
     Control *owner = nullptr;
     if (!ship->owner_label.empty())
         owner = text_label_create_plain(FONT_OWNER, ship->owner_label_r, ship->owner_label_g, ship->owner_label_b,
-                                        ship->owner_label.c_str());
+                                        ui_text_cut(FONT_OWNER, ship->owner_label, DETAILS_NAME_WIDTH).c_str());
     else
-        owner = player_name_label_create(FONT_OWNER, nullptr, ship->owner_id);
+        owner = player_name_label_create(FONT_OWNER, nullptr, ship->owner_id, DETAILS_NAME_WIDTH);
     panel_add_child(panel, 10, title_h + 8, SHIP_PANEL_ID_OWNER, 0, owner);
     int y = title_h + 8 + (owner ? owner->h : 0) + 4;
 

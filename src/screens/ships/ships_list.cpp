@@ -14,6 +14,7 @@
 #include "ui/image_control.h"
 #include "ui/scroll_list.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "ui/value_bar.h"
 #include "views/commander_box.h"
 #include "views/ship_stat_rows.h"
@@ -44,6 +45,7 @@ constexpr int FADE_MS = 200;
 constexpr int CREW_ICON_Y_GAP = 7;                       // below the armour icon after a refresh
 constexpr int RANK_ABOVE_PICTURE = 4;
 constexpr int FONT_NAME = 2;
+constexpr int NAME_CUT_WIDTH = 240;   // a ship's typed name is cut here, so the bars and box keep their column
 constexpr int SHIP_ROW_PULSE_MS = 200;
 
 struct Rgb {
@@ -240,7 +242,8 @@ void ship_row_init(Control *row, GameObject *obj, uint32_t flags) {
     const int picture_right = picture ? right_of(picture) : x;
     const int picture_bottom = picture ? picture->y + picture->h : y;
 
-    Control *name = text_label_create_plain(FONT_NAME, TEXT.r, TEXT.g, TEXT.b, object_get_name(obj));
+    Control *name = text_label_create_plain(FONT_NAME, TEXT.r, TEXT.g, TEXT.b,
+                                            ui_text_cut(FONT_NAME, object_get_name(obj), NAME_CUT_WIDTH).c_str());
     int text_right = picture_right;
     if (name && (flags & SHIP_ROW_LOCATION)) {
         panel_add_child(row, picture_right + NAME_BESIDE_GAP, y + NAME_BESIDE_DROP, SHIP_ROW_ID_NAME, 1, name);
@@ -300,7 +303,10 @@ void ship_rows_align_columns(List<Control> *rows) {
         Control *picture = live_child(row, SHIP_ROW_ID_PICTURE);
         Control *name = live_child(row, SHIP_ROW_ID_NAME);
         Control *where = live_child(row, SHIP_ROW_ID_LOCATION);
-        if (picture) control_set_position(picture, x0 + (picture_w - picture->w) / 2, picture->y);
+        // A name under the picture wider than it widens the column: both are centred in it, so the
+        // name never reaches left of the row.
+        const int column_w = locations ? picture_w : std::max(picture_w, name_w);
+        if (picture) control_set_position(picture, x0 + (column_w - picture->w) / 2, picture->y);
         int names_right = x0 + picture_w;
         if (locations) {
             const int nx = x0 + picture_w + NAME_COLUMN_GAP;
@@ -308,8 +314,8 @@ void ship_rows_align_columns(List<Control> *rows) {
             if (where) control_set_position(where, nx, where->y);
             names_right = nx + std::max(name_w, location_w);
         } else if (name) {
-            control_set_position(name, x0 + (picture_w - name->w) / 2, name->y);
-            names_right = x0 + std::max(picture_w, name_w);
+            control_set_position(name, x0 + (column_w - name->w) / 2, name->y);
+            names_right = x0 + column_w;
         }
         const int bars_x = names_right + BAR_COLUMN_GAP;
         int bars_right = bars_x;

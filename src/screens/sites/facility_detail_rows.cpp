@@ -21,6 +21,7 @@
 #include "ui/panel.h"
 #include "ui/stat_rows.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "world/object.h"
 #include "world/sector.h"
 #include "world/site.h"
@@ -112,7 +113,8 @@ int add_production(Control *panel, Site *site, int y) {
     } else {
         name = site->status_text.c_str();   // the defence upgrade names no item
     }
-    Control *label = text_label_create_plain(2, 230, 230, 230, name);
+    static constexpr int NAME_WIDTH = 200;   // a design's name as long as it may be typed is cut
+    Control *label = text_label_create_plain(2, 230, 230, 230, ui_text_cut(2, name, NAME_WIDTH).c_str());
     const int pic_w = picture ? picture->w : 0, pic_h = picture ? picture->h : 0;
     const int label_h = label ? label->h : 0;
     const int line_h = std::max(pic_h, label_h);

@@ -55,8 +55,18 @@ constexpr ChooserKind DESIGN_CHOOSER = {SITE_CHOOSER_DESIGN, SITE_PANEL_ID_DESIG
 constexpr ChooserKind RECRUIT_CHOOSER = {SITE_CHOOSER_RECRUIT, SITE_PANEL_ID_RECRUIT_LIST, make_recruit_list,
                                          "Choose recruit", site_chooser_on_back_recruit};
 
-// The list, its title below it and the Back row under the title, right-aligned with the list;
-// all three appear after a moment.
+// The title centred below the list and the Back row under the title, right-aligned with the list.
+void place_under(Control *site_panel, const Control *list) {
+    int bottom = list->y + list->h + TITLE_GAP;
+    if (Control *title = panel_find_child(site_panel, SITE_PANEL_ID_CHOOSER_TITLE)) {
+        control_set_position(title, list->x + list->w / 2 - title->w / 2, bottom);
+        bottom += title->h;
+    }
+    if (Control *row = panel_find_child(site_panel, SITE_PANEL_ID_BUTTONS))
+        control_set_position(row, list->x + list->w - row->w, bottom + BACK_GAP);
+}
+
+// The list, its title below it and the Back row under the title; all three appear after a moment.
 void open(Control *site_panel, const ChooserKind &kind) {
     SitePanelState *state = site_panel_state(site_panel);
     Site *site = site_panel_site(site_panel);
@@ -73,12 +83,10 @@ void open(Control *site_panel, const ChooserKind &kind) {
     panel_add_child(site_panel, x, y, kind.list_id, 0, list);
     control_hide_for(list, SITE_CHOOSER_REVEAL_MS);
 
-    int bottom = y + list->h + TITLE_GAP;
     if (Control *title = text_label_create_plain(7, 0, 230, 0, kind.title)) {
         if (ColourFade *colour = text_label_colour(title)) colour_fade_start(colour, 0, 0, 0, 0, 230, 0, 200, 0, 0);
-        panel_add_child(site_panel, x + list->w / 2 - title->w / 2, bottom, SITE_PANEL_ID_CHOOSER_TITLE, 0, title);
+        panel_add_child(site_panel, 0, 0, SITE_PANEL_ID_CHOOSER_TITLE, 0, title);
         control_hide_for(title, SITE_CHOOSER_REVEAL_MS);
-        bottom += title->h;
     }
     Control *back = image_button_create(IMAGE_BACK, 6, "Back", kind.back, KEY_ESCAPE, site_panel);
     Control *row = back ? panel_create_empty() : nullptr;
@@ -89,8 +97,9 @@ void open(Control *site_panel, const ChooserKind &kind) {
     List<Control> buttons;
     list_append(&buttons, back);
     panel_layout_controls(row, &buttons, 0);
-    panel_add_child(site_panel, x + list->w - row->w, bottom + BACK_GAP, SITE_PANEL_ID_BUTTONS, 0, row);
+    panel_add_child(site_panel, 0, 0, SITE_PANEL_ID_BUTTONS, 0, row);
     control_hide_for(row, SITE_CHOOSER_REVEAL_MS);
+    place_under(site_panel, list);
 }
 
 void back(Control *button) {
@@ -165,7 +174,12 @@ GameObject *facility_chooser_get_selected(Control *list) {
 void chooser_refresh_design_list(Control *site_panel) {
     const SitePanelState *state = site_panel_state(site_panel);
     if (!state || state->open_chooser != SITE_CHOOSER_DESIGN) return;
-    if (Control *list = panel_find_child(site_panel, SITE_PANEL_ID_DESIGN_LIST)) design_list_refresh(list);
+    Control *list = panel_find_child(site_panel, SITE_PANEL_ID_DESIGN_LIST);
+    if (!list) return;
+    // A renamed design may change the list's size: what stands under it follows, the panel fits it.
+    design_list_refresh(list);
+    place_under(site_panel, list);
+    site_panel_fit(site_panel);
 }
 
 void chooser_reopen_design_list(Control *site_panel) {

@@ -52,7 +52,8 @@ void        facility_chooser_row_click(Control *row);
 void        facility_chooser_state_free(void *state);
 GameObject *facility_chooser_get_selected(Control *list);
 
-// After a design changed: refreshes the design list's rows when the design chooser is open.
+// After a design changed: refreshes the design list's rows when the design chooser is open; the
+// title and Back row follow the list's new size and the panel is fitted to it.
 void chooser_refresh_design_list(Control *site_panel);
 // After a design was scrapped: shows the design chooser again at once.
 void chooser_reopen_design_list(Control *site_panel);

@@ -145,9 +145,13 @@ void build_star_header(Control *panel, const Site *site, const Sector *sector, H
     h->y = below_name;
 }
 
-// A facility: the owner's name ("Inactive" without one) and the status line.
+// A facility: the owner's name ("Inactive" without one) and the status line. The status and the
+// blockade note stand right of the name, so the panel is fitted wide enough for both; site_panel_fit
+// then moves them to the panel's right edge.
 void build_facility_header(Control *panel, const Site *site, int delay, Header *h) {
-    Control *owner = player_name_label_create(1, nullptr, site->owner_id);
+    static constexpr int OWNER_WIDTH = 240;   // a longer owner's name is cut
+    static constexpr int STATUS_GAP = 16;
+    Control *owner = player_name_label_create(1, nullptr, site->owner_id, OWNER_WIDTH);
     if (!owner) {
         owner = label(1, GREY, "Inactive");
     }
@@ -159,6 +163,7 @@ void build_facility_header(Control *panel, const Site *site, int delay, Header *
         h->owner = panel_add_child(panel, h->x, h->y, SITE_PANEL_ID_OWNER, 0, owner);
     }
     const int row_y = h->y + 1;
+    const int status_x = h->owner ? h->owner->x + h->owner->w + STATUS_GAP : h->x;
     const bool building = site_is_under_construction(site);
     Control *status = nullptr;
     if (site_is_crew_short(site) && !building) {
@@ -169,12 +174,13 @@ void build_facility_header(Control *panel, const Site *site, int delay, Header *
     } else if (site_is_contested(site) && !building) {
         status = label(1, ALERT, "Blockaded");
         pulse(status, LABEL, ALERT);
-        h->blockade_icon = panel_add_child(panel, h->x, h->y + 12, SITE_PANEL_ID_BLOCKADE_ICON, 0,
+        h->blockade_icon = panel_add_child(panel, status_x, h->y + 12, SITE_PANEL_ID_BLOCKADE_ICON, 0,
                                            image_control_create(IMAGE_BLOCKADE));
-        h->blockade_note = panel_add_child(panel, h->x, h->y + 18, SITE_PANEL_ID_BLOCKADE_NOTE, 0,
+        const int note_x = status_x + (h->blockade_icon ? h->blockade_icon->w + 6 : 0);
+        h->blockade_note = panel_add_child(panel, note_x, h->y + 18, SITE_PANEL_ID_BLOCKADE_NOTE, 0,
                                            text_label_create_plain(2, 200, 180, 180, "-50% production"));
     }
-    if (status) h->status = panel_add_child(panel, h->x, row_y, SITE_PANEL_ID_STATUS, 0, status);
+    if (status) h->status = panel_add_child(panel, status_x, row_y, SITE_PANEL_ID_STATUS, 0, status);
     h->y = bottom_of(h->owner ? h->owner : nullptr) + 12;
     if (!h->owner) h->y += row_y;
 }

@@ -31,6 +31,7 @@
 #include "ui/stat_rows.h"
 #include "ui/text_block.h"
 #include "ui/text_label.h"
+#include "ui/ui_draw.h"
 #include "views/commander_box.h"
 #include "views/player_name_label.h"
 #include "views/ship_list.h"
@@ -49,9 +50,11 @@ Control *production_item_picture(const Site *site, GameObject *item, const Offic
     return object_picture_control(item);
 }
 
-// The box itself: picture, name and the figure rows beside it.
+// The box itself: picture, name and the figure rows beside it. A design's name as long as it may
+// be typed is cut, so the box keeps to the panel's width.
 Control *production_box_create(Control *picture, const std::string &name,
                                const std::vector<std::pair<std::string, std::string>> &rows) {
+    static constexpr int NAME_FONT = 2, NAME_WIDTH = 240;
     Control *box = panel_create_empty();
     if (!box) {
         control_destroy(picture);
@@ -63,7 +66,8 @@ Control *production_box_create(Control *picture, const std::string &name,
         x = picture->x + picture->w + 8;
     }
     int y = 4;
-    if (Control *n = panel_add_child(box, x, y, 0, 0, text_label_create_plain(2, 250, 250, 250, name.c_str())))
+    const std::string shown = ui_text_cut(NAME_FONT, name, NAME_WIDTH);
+    if (Control *n = panel_add_child(box, x, y, 0, 0, text_label_create_plain(NAME_FONT, 250, 250, 250, shown.c_str())))
         y = bottom_of(n) + 4;
     std::vector<Control *> captions, values;
     int caption_w = 0;

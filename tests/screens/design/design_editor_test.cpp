@@ -15,6 +15,7 @@
 #include "game/officer.h"
 #include "game/save.h"
 #include "screens/design/design_editor.h"
+#include "screens/design/design_list_panel.h"
 #include "screens/design/design_summary_panel.h"
 #include "screens/galaxy/design_handlers.h"
 #include "screens/sites/site_panel.h"
@@ -823,4 +824,35 @@ TEST_F(DesignPanel, ANameTypedAtItsLongestSavesAndLoadsBackWhole) {
     EXPECT_EQ(game->ui_player->name, player_name);
     ASSERT_NE(player_get_design(game->ui_player, design_id), nullptr);
     EXPECT_EQ(ship_of(player_get_design(game->ui_player, design_id))->ship_name, typed);
+}
+
+// A design renamed to 63 wide letters while the shipyard's list is open: the rows line up anew, the
+// name cut before the price column, every row inside the list and the panel on the screen.
+TEST_F(DesignPanel, ARenameWhileTheListIsOpenKeepsThePriceAndDaysBesideTheCutName) {
+    const auto click_then = [&](Control *c, int settle) { click(c), frames(settle); };
+    const auto stroke = [&](int key) { ui_test::key_down(key), frame(), ui_test::key_up(key), frame(); };
+    galaxy_select_object(yard);
+    Control *site_panel = galaxy_object_panel_open(GALAXY_PANEL_SITE);
+    galaxy_show_site_panel(site_panel, yard, 5);
+    frames(25);   // the buttons take clicks once shown
+    click_then(galaxy_test::readers::button(site_panel, "Build"), 60);
+    click_then(list_get(&design_list_state(kid(site_panel, SITE_PANEL_ID_DESIGN_LIST))->rows, 0), 25);
+    click_then(kid(kid(galaxy_object_panel_find(GALAXY_PANEL_DESIGN_SUMMARY), DESIGN_PANEL_ID_BUTTONS), DESIGN_PANEL_ID_EDIT), 40);
+    Control *configure = galaxy_object_panel_find(GALAXY_PANEL_CONFIGURE);
+    click(kid(configure, DESIGN_ID_NAME));
+    for (int i = 0; i < 20; ++i) stroke(SDLK_BACKSPACE);   // the old name goes
+    ui_test::key_down(INPUT_KEY_LSHIFT), frame();
+    for (int i = 0; i < 63; ++i) stroke('w');
+    ui_test::key_up(INPUT_KEY_LSHIFT), stroke(SDLK_RETURN);
+    click_then(column_button(configure, DESIGN_ID_ACCEPT), 40);
+    driver.save_screen("design_list_renamed_63_wide.png");   // for review
+    ASSERT_EQ(ship_of(player_get_design_at(ui, 0))->ship_name, std::string(63, 'W')) << "kept whole";
+    Control *list = kid(site_panel, SITE_PANEL_ID_DESIGN_LIST);
+    Control *row = list_get(&design_list_state(list)->rows, 0), *name = kid(row, DESIGN_ROW_ID_NAME);
+    EXPECT_EQ(text_of(name).back(), '.') << "cut where drawn";
+    EXPECT_LT(name->x + name->w, kid(row, DESIGN_ROW_ID_COST_ICON)->x);
+    for (Control *r : design_list_state(list)->rows.items)
+        for (Control *c : live_children(r)) EXPECT_LE(c->x + c->w, std::min(r->w, kid(list, DESIGN_LIST_ID_AREA)->w));
+    for (Control *c : live_children(site_panel)) EXPECT_LE(c->x + c->w, site_panel->w) << "child " << c->id;
+    EXPECT_EQ(ui_test::outside_screen(site_panel), std::vector<std::string>{});
 }

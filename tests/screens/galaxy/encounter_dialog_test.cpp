@@ -497,6 +497,28 @@ TEST_F(BattleMap, ASideNearTheBottomEdgeKeepsItsWholeCardInsideTheMap) {
     }
 }
 
+// Both sides named with 63 wide letters, the rival's ships at the left and at the right: each caption
+// (the cut name, "Battle Group", Mass and Power) inside its side's box, the box inside the map.
+TEST_F(BattleMap, SidesNamedAtTheLongestKeepTheirCardsInsideTheMapAndTheDialog) {
+    Encounter *enc = stage_home_meeting(2, 2);
+    ASSERT_NE(enc, nullptr);
+    for (Player *p : {game->ui_player, rival}) player_set_name(p, std::string(63, 'W').c_str());
+    for (int32_t fx : {0, enc->field_w}) {
+        for (Ship *ship : theirs) encounter_placement_get_or_create(enc, ship->id, true)->x = fx;
+        Control *dialog = open_dialog(enc), *map = child(dialog, ENCOUNTER_DIALOG_MAP);
+        EXPECT_LE(map->x + map->w, dialog->w);
+        for (Control *c : children(map, [](Control *c) { return c->type == CONTROL_TEXT || !stat_rows(c).empty(); })) {
+            int held = 0;
+            for (const Control *b : boxes(map))
+                held += c->x >= b->x && c->y >= b->y && c->x + c->w <= b->x + b->w && c->y + c->h <= b->y + b->h && b->x >= 0 &&
+                        b->x + b->w <= map->w;
+            EXPECT_GE(held, 1) << "at " << fx << ": " << text_of(c);
+        }
+        driver.save_screen("encounter_dialog_long_names.png");   // for review
+        control_remove(dialog);
+    }
+}
+
 TEST_F(BattleMap, TheStarbaseSitsInTheBottomRightCorner) {
     Encounter *enc = stage_home_assault();
     ASSERT_NE(enc, nullptr);

@@ -671,6 +671,22 @@ TEST_F(FleetPanel, AOneShipFleetGoesStraightToTheCourseSlots) {
     EXPECT_FALSE(panel_find_child(panel, FLEET_PANEL_SELECT_PROMPT));
 }
 
+// Ships and their owner named with 63 wide letters: a lone ship's fleet (named after it) and a fleet
+// of two keep their header clear of the close box, their rows inside the list, the panel on the screen.
+TEST_F(FleetPanel, NamesAtTheirLongestKeepTheHeaderAndTheRowsInsideThePanel) {
+    player_set_name(game->ui_player, std::string(63, 'M').c_str());
+    for (Ship *ship : ships) ship->ship_name = std::string(63, 'M');
+    for (Fleet *f : {form_fleet({ships[0]}, home->x + 40, home->y + 40), fleet}) {
+        fleet_kind_name(f);
+        Control *panel = open(f, STARMAP_OWN), *list = fleet_panel_ship_list(panel);
+        const Control *header = panel_find_child(panel, FLEET_PANEL_HEADER);
+        EXPECT_LT(header->x + header->w, panel_find_child(panel, FLEET_PANEL_CLOSE_BUTTON)->x);
+        for (Control *row : ship_list_state(list)->rows.items) EXPECT_LE(row->x + row->w, list->w);
+        EXPECT_EQ(ui_test::outside_screen(panel), std::vector<std::string>{});
+    }
+    driver.save_screen("fleet_panel_long_names.png");   // for review
+}
+
 // The road a player takes: Move, leave one ship behind, pick a destination on the map.
 TEST_F(FleetPanel, TheDestinationClickSplitsOffTheShipsSelectedInThePanel) {
     galaxy_select_object(fleet);

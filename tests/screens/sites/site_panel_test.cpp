@@ -752,6 +752,24 @@ TEST_F(SitePanel, StarbasePanelScreenshot) {
     }
 }
 
+// An owner named with 63 wide letters: the blockaded starbase's status and note, and the crew-short
+// one's status, stand right of the cut name and inside the panel, the panel on the screen.
+TEST_F(SitePanel, TheStarbaseStatusStandsClearOfAnOwnersNameAtItsLongest) {
+    player_set_name(ui, std::string(63, 'W').c_str());
+    for (const bool blockade : {true, false}) {
+        base->crew = blockade ? 150 : 50;
+        site_update_crew_state(base);
+        base->state = blockade ? base->state | SITE_CONTESTED : base->state & ~SITE_CONTESTED;
+        galaxy_object_panels_close();
+        Control *panel = open(base), *owner = panel_find_child(panel, SITE_PANEL_ID_OWNER);
+        ASSERT_TRUE(owner && panel_find_child(panel, SITE_PANEL_ID_STATUS)) << "blockade " << blockade;
+        for (Control *c : {panel_find_child(panel, SITE_PANEL_ID_STATUS), panel_find_child(panel, SITE_PANEL_ID_BLOCKADE_NOTE)})
+            EXPECT_TRUE(!c || (c->x >= owner->x + owner->w && c->x + c->w <= panel->w)) << text_of(c);
+        EXPECT_EQ(ui_test::outside_screen(panel), std::vector<std::string>{});
+    }
+    driver.save_screen("site_panel_starbase_long_owner.png");   // for review
+}
+
 // ---- The road in: the sector panel's site icons ----
 
 TEST_F(SitePanel, SectorPanelFacilityIconOpensTheSitesPanel) {
