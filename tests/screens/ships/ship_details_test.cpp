@@ -479,6 +479,9 @@ TEST_F(CrewTransfer, TheSliderMovesCrewWithinBothLimitsAndAcceptWritesBoth) {
     EXPECT_EQ(s->right_max, base->params.crew_capacity);
     int range = 0;
     scroll_track_get_thumb(track(), nullptr, &range);
+    ASSERT_GT(range, ship->max_crew) << "each crewman that may move takes over a pixel";
+    scroll_track_set_thumb(track(), range - 1);   // a pixel short of the right end: all, as at the left
+    EXPECT_EQ(s->new_left, 0);
     scroll_track_set_thumb(track(), 0);   // all the ship can hold comes aboard
     EXPECT_EQ(s->new_left, std::min(ship->max_crew, total));
     accept();
