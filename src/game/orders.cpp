@@ -100,6 +100,14 @@ std::string order_move_refusal_text(Result r) {
     }
 }
 
+std::string order_officer_refusal_text(Result r) {
+    switch (r) {
+    case RES_NO_TARGET: return "No Starbase nearby";
+    case RES_NO_CANDIDATE: return "No officers at Starbase";
+    default: return order_refusal_text(r);
+    }
+}
+
 Result order_check_owner(const Player *by, const GameObject *obj) {
     return by && obj && obj->owner_id != 0 && obj->owner_id == by->id ? RES_OK : RES_NOT_OWNER;
 }
@@ -297,6 +305,13 @@ Result order_post_officer(Player *by, Officer *officer, GameObject *post, bool a
     officer_release(previous);
     officer_release(officer);
     return RES_OK;
+}
+
+Result order_can_find_pilot(const Player *by, const Ship *ship) {
+    if (const Result r = order_check_owner(by, ship); r != RES_OK) return r;
+    const Sector *sector = sector_of(game_find_object(game_get(), ship->sector_id));
+    if (!sector || sector->owner_id != ship->owner_id || !starbase_of(sector)) return RES_NO_TARGET;
+    return sector_has_officer_available(sector, ship->pilot) ? RES_OK : RES_NO_CANDIDATE;
 }
 
 // ---- Ships ----

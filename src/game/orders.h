@@ -13,7 +13,8 @@
 //  - Result codes: RES_NOT_OWNER, RES_INSUFFICIENT_CREDITS, RES_NOT_PRODUCING,
 //    RES_ALREADY_COMPLETE, RES_CANNOT_RUSH, RES_CREW_SHORT, RES_UNDER_CONSTRUCTION,
 //    RES_ALREADY_RUNNING, RES_OUT_OF_RANGE (no such item to build), RES_INVALID_TARGET,
-//    RES_NO_TARGET, RES_STARBASE_PRESENT, RES_HOSTILES_PRESENT, RES_ALREADY_ON_COURSE, RES_DEPARTING.
+//    RES_NO_TARGET, RES_STARBASE_PRESENT, RES_HOSTILES_PRESENT, RES_ALREADY_ON_COURSE, RES_DEPARTING,
+//    RES_NO_CANDIDATE (no officer to post).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct Site;
 std::string order_refusal_text(Result r);
 // The same for a battle move that the ship refused (ship_move): why no move was given.
 std::string order_move_refusal_text(Result r);
+// The same for a ship that no officer can be posted to (order_can_find_pilot).
+std::string order_officer_refusal_text(Result r);
 
 // Whether `by` commands the object: a player and the object's owner.
 Result order_check_owner(const Player *by, const GameObject *obj);
@@ -82,6 +85,11 @@ Result order_research(Player *by, int32_t tech);
 // RES_NOT_OWNER unless `by` owns both; RES_INVALID_TARGET for a post that is neither a ship
 // with a pilot's seat nor a starbase; RES_NO_TARGET for an officer neither aboard nor at a base.
 Result order_post_officer(Player *by, Officer *officer, GameObject *post, bool as_commander);
+// Whether an officer could be posted to the ship as its pilot where it stands, one that the ship's
+// owner has in its sector other than the ship's own pilot: RES_NOT_OWNER; RES_NO_TARGET when the
+// ship stands in no sector of its owner's with a starbase; RES_NO_CANDIDATE when the starbase's
+// commander and pool and the owner's ships there hold none. order_officer_refusal_text words it.
+Result order_can_find_pilot(const Player *by, const Ship *ship);
 
 // ---- Ships ----
 

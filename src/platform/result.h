@@ -53,7 +53,7 @@ enum [[nodiscard]] Result : int {
     RES_NO_JUMP_PLACE       = -57,
     RES_CANNOT_JUMP         = -58,
     RES_CREW_SHORT          = -59,
-    RES_NO_CANDIDATE        = -60,   // the system type builds no AI plans
+    RES_NO_CANDIDATE        = -60,   // the system type builds no AI plans; no officer to post
     RES_NO_FREE_POSITION    = -62,
     RES_TOO_FEW_PLAYERS     = -63,
     RES_NO_LOAD_PENDING     = -64,

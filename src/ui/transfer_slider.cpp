@@ -30,6 +30,14 @@ int movable_right(const TransferSliderState *s) {
     return n;
 }
 
+// The units moved right for the thumb at pos of range, counted from the end the thumb is nearer:
+// either end gives its whole figure over the last unit's share of the track, not the right end at
+// its last pixel alone.
+int moved_at(int total, int pos, int range) {
+    if (2 * pos <= range) return int(int64_t(total) * pos / range);
+    return total - int(int64_t(total) * (range - pos) / range);
+}
+
 Control *amount_label(int amount, int id, Control *panel) {
     Control *label = text_label_create(LABEL_FONT, 220, 220, 220, "%i", amount);
     if (!label) return nullptr;
@@ -147,7 +155,7 @@ void transfer_slider_on_change(Control *track) {
     // A short track has no range: nothing can move, and nothing divides by it.
     if (s->thumb_range <= 0) return;
     const int l = movable_left(s), r = movable_right(s);
-    const int moved = int(int64_t(l + r) * s->thumb_pos / s->thumb_range);
+    const int moved = moved_at(l + r, s->thumb_pos, s->thumb_range);
     s->new_left = s->left + l - moved;
     s->new_right = s->right - l + moved;
     if (Control *label = panel_find_child(panel, SLIDER_LEFT_LABEL_ID)) text_label_set_text_printf(label, "%i", s->new_left);

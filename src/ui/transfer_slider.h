@@ -5,6 +5,7 @@
 // amounts when the player confirms.
 //  - The state (the panel's widget state) holds the amounts, the limits and the current split;
 //    the screen's on_change runs after every thumb move.
+//  - Both ends alike give their whole figure over the last unit's share of the track.
 //  - A track too short to have a range moves nothing: the amounts stay as they are.
 //  - The holders' pictures are sprites the caller gives; their picture controls hold a reference.
 //  - Game thread only.

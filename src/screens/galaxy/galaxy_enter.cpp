@@ -144,6 +144,7 @@ void reset_state(GalaxyScreen *s) {
     s->encounter_panel_id = 0;
     s->chosen_encounter_id = 0;
     s->cycle_index = -1;
+    s->hover_rested = false;
     s->prompt_eta_speed = 0;
     s->sector_after_zoom_id = 0;
     s->sector_after_zoom_move = false;

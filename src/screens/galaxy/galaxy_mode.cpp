@@ -265,6 +265,7 @@ void interaction_step(Game *game, int32_t dt) {
         if (input_key_pressed(KEY_TAB)) {
             if (s->pick_mode == -1) {
                 galaxy_cycle_next();
+                galaxy_hover_put_away();
                 galaxy_end_news_delay();
             }
             if (galaxy_flags() & GALAXY_FLAG_AUTO_PASS) request_stop();

@@ -129,6 +129,10 @@ struct GalaxyScreen {
     std::atomic<uint32_t> screen_flags{0};
     GameObject *selected = nullptr;          // one reference
     GameObject *hovered = nullptr;           // one reference
+    // A panel opened by a key put the hover card away: it stays away while the pointer rests at
+    // (hover_rest_x, hover_rest_y); hover_rested false: no such rest.
+    bool        hover_rested = false;
+    int32_t     hover_rest_x = 0, hover_rest_y = 0;
     int32_t     pick_mode = -1;              // -1 none, 0 course destination, 1 harvest target
     int32_t     load_delay_ms = 0;
     int32_t     announce_delay_ms = 0;
@@ -273,6 +277,8 @@ void galaxy_sector_info_update();               // the sector title and minimap 
 
 // ---- map_input.cpp ----
 void galaxy_hover_update();                     // the object under the pointer becomes the hovered one
+// A panel opens by a key: the hover card goes, and stays away until the pointer moves.
+void galaxy_hover_put_away();
 void galaxy_map_click();                        // a left click on the map, by pick mode
 // A course given to the fleet now takes only the ships picked in its panel's list (some, not
 // all): they leave it as a new fleet.

@@ -295,6 +295,11 @@ void galaxy_hover_update() {
     Game *g = game_get();
     GalaxyScreen *s = galaxy_screen();
     const int px = input_mouse_x(), py = input_mouse_y();
+    if (s->hover_rested) {
+        if (px == s->hover_rest_x && py == s->hover_rest_y) return;
+        s->hover_rested = false;
+        galaxy_hover_set(nullptr);   // the card comes back filled afresh for what the pointer is on
+    }
     GameObject *found = nullptr;
     if (ObjectMap *map = galaxy_current_map()) {
         ObjectFilter filter;
@@ -315,6 +320,17 @@ void galaxy_hover_update() {
         control_set_hidden(s->hover_panel, false);
         game_remove_controls_by_group(g, GALAXY_GROUP_SELECTION);
     }
+}
+
+void galaxy_hover_put_away() {
+    GalaxyScreen *s = galaxy_screen();
+    s->hover_rested = true;
+    s->hover_rest_x = input_mouse_x();
+    s->hover_rest_y = input_mouse_y();
+    // A card already growing into the panel of its object is that panel's opening: it goes on.
+    if (!hover_panel_shown() || panel_is_resizing(s->hover_panel)) return;
+    control_set_hidden(s->hover_panel, false);
+    game_remove_controls_by_group(game_get(), GALAXY_GROUP_SELECTION);   // and the line it drew
 }
 
 void galaxy_map_click() {

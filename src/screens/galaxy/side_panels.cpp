@@ -128,6 +128,7 @@ void toggle(const SideList &list) {
         return;
     }
     galaxy_side_panels_close();
+    galaxy_hover_put_away();   // its key leaves the pointer where it was, maybe on the map
     galaxy_bar_layout(list.button_id);
     list.build(panel, game_get()->ui_player);
     if (list.on_select)

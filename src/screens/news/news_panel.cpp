@@ -149,6 +149,21 @@ void scroll_to_bottom(Control *panel, const NewsPanelState *state) {
     if (Control *list = list_area(panel)) scroll_list_to(panel, state->content_height - list->h);
 }
 
+// A list that scrolls takes its room from the bottom up, as tall as the rows from the first one
+// that fits whole at the end to the last: the end shows no row cut under the title. A row taller
+// than the room is cut all the same.
+void fit_list_to_room(const NewsPanelState *state, Control *list, int width) {
+    int top = std::max(state->content_height - state->list_room, 0);
+    for (const Control *row : state->rows)
+        if (row->y >= top) {
+            top = row->y;
+            break;
+        }
+    const int h = std::min(state->content_height - top, state->list_room);
+    control_set_size(list, width, h);
+    control_set_position(list, state->list_x, state->list_y + state->list_room - h);
+}
+
 void set_scroll_bar_to_end(Control *bar) {
     int pos = 0, range = 0;
     scroll_bar_get(bar, &pos, &range);
@@ -376,13 +391,15 @@ void news_panel_layout(Control *panel) {
         } else if (!state->expanded) {
             control_set_size(list, width, state->content_height);
         } else {
-            // Expanded: the list keeps the height the expand gave it.
-            control_set_size(list, width, list->h);
+            // Expanded: the list keeps the room the expand gave it.
+            fit_list_to_room(state, list, width);
             if (Control *bar = scroll_bar(panel)) set_scroll_bar_to_end(bar);
             scroll_to_bottom(panel, state);
         }
+        if (!state->expanded) control_set_position(list, state->list_x, state->list_y);
     } else {
-        control_set_size(list, width, visible);
+        state->list_room = visible;
+        fit_list_to_room(state, list, width);
         Control *bar = scroll_bar(panel);
         if (!bar) {
             bar = scroll_list_add_bar(list, panel, width + 4 + state->list_x, 2, NEWS_ID_SCROLL, state->normal_height - 4, 0);
@@ -395,7 +412,6 @@ void news_panel_layout(Control *panel) {
         scroll_to_bottom(panel, state);
         if (!panel_find_child(panel, NEWS_ID_EXPAND)) make_expand_button(panel, NEWS_IMAGE_EXPAND, news_panel_on_expand);
     }
-    control_set_position(list, state->list_x, state->list_y);
     if (Control *header = panel_find_child(panel, NEWS_ID_HEADER)) control_set_size(header, list->w + 8, header->h);
     place_expand_button(panel);
 
@@ -459,7 +475,7 @@ void news_panel_on_expand(Control *button) {
     Control *list = list_area(panel);
     if (!state || !list) return;
     state->expanded = 1;
-    const int chrome = panel->h - list->h;
+    const int chrome = panel->h - state->list_room;
     const int target_h = std::min(state->expanded_limit, state->content_height + chrome);
     int target_w = panel->w;
     Control *bar = scroll_bar(panel);
@@ -469,7 +485,8 @@ void news_panel_on_expand(Control *button) {
         bar = nullptr;
     }
     const int grow = target_h - panel->h;
-    control_set_size(list, list->w, list->h + grow);
+    state->list_room += grow;
+    fit_list_to_room(state, list, list->w);
     scroll_to_bottom(panel, state);
     if (bar) {
         scroll_bar_set_length(bar, bar->h + grow);

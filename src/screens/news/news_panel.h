@@ -4,6 +4,8 @@
 // badge in the title. It sits at the bottom left of the galaxy screen and grows upward; when the
 // rows do not fit, a scroll bar and an expand button appear. The list scrolls by whole rows: it
 // stands on a row's top, so the row under the title is whole, or at its end, as opened afresh.
+// At its end too it shows whole rows: a list that scrolls is as tall as the rows that fit whole at
+// its end, under a gap below the title.
 //  - Rows keep the id of their alert, never a pointer: every layout and every click looks the id
 //    up in the game's alert list, and a row whose alert has expired from that list goes at the
 //    next layout. So the end of turn that frees old alerts never leaves a row on freed memory.
@@ -42,6 +44,7 @@ struct NewsPanelState : PanelCommandSlots {
     int32_t list_x = 3;
     int32_t list_y = 0;
     int32_t content_height = 0;
+    int32_t list_room = 0;              // the height the scrolling list may take; its bottom stays there
     uint64_t clicked_alert_id = 0;      // 0: no row clicked since the build
     std::vector<Control *> rows;        // in alert order; children of the list area
     int32_t expanded = 0;

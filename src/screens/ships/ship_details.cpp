@@ -7,6 +7,7 @@
 
 #include "game/game.h"
 #include "game/officer.h"
+#include "game/orders.h"
 #include "platform/calendar.h"
 #include "platform/colour_fade.h"
 #include "platform/str.h"
@@ -112,16 +113,12 @@ void commander_row_behaviour(Control *row, ShipDetailsState *s, Ship *ship) {
         row_dark(row);
         return;
     }
-    const Sector *sector = sector_of(game_find_object(game_get(), ship->sector_id));
-    if (sector && sector->owner_id == ship->owner_id && sector->site_counts[SITE_STARBASE] > 0) {
-        if (sector_has_officer_available(sector, ship->pilot)) {
-            row_clickable(row);
-            return;
-        }
-        s->officer_row_reason = "No officers at Starbase";
-    } else {
-        s->officer_row_reason = "No Starbase nearby";
+    const Result r = order_can_find_pilot(game_get()->ui_player, ship);
+    if (r == RES_OK) {
+        row_clickable(row);
+        return;
     }
+    s->officer_row_reason = order_officer_refusal_text(r);
     row_dark(row);
     row->on_hover_enter = ship_details_reason_show;
     row->on_hover_leave = ship_details_reason_hide;
@@ -461,6 +458,12 @@ void ship_details_reason_show(Control *row) {
     int rx = 0, ry = 0;
     control_get_screen_position(row, &rx, &ry);
     game_add_control(g, rx + row->w / 2 - popup->w / 2, ry + row->h / 2 - popup->h / 2, SHIP_PANEL_REASON_ID, 0, popup);
+    // Over the panel it speaks for and over the row's own words, as a tooltip stands; the pointer
+    // stays on the row beneath, and the reason goes with the row.
+    panel_set_shade(popup, 4);
+    popup->layer = CONTROL_LAYER_POPUP;
+    control_set_enabled(popup, false);
+    control_set_linked(popup, row);
 }
 
 void ship_details_reason_hide(Control *) {

@@ -47,6 +47,31 @@ TEST_F(GalaxyHover, ObjectsThePointerPassesOverAreNeverHoveredNotEvenThroughThei
     EXPECT_EQ(hover_at(x + 5, y + 5), nullptr);
 }
 
+// With the pointer resting on a sector that Tab passes by, the panel Esc and Tab open has no card
+// left over it; the card comes back when the pointer moves, and goes again with a list's key.
+TEST_F(GalaxyHover, APanelOpenedByAKeyTakesTheCardAwayUntilThePointerMoves) {
+    const ObjectMap *map = galaxy_current_map();
+    int x = 0, y = 0;   // the middle of a sector mid-screen where the UI player has nothing
+    for (GameObject *o : map->objects.items)
+        if (Sector *s = sector_of(o); s && s->owner_id != game->ui_player_id && sector_count_objects_of_owner(s, game->ui_player_id) == 0 &&
+                                      std::abs(s->x - map->view_x - 600) < 200 && std::abs(s->y - map->view_y - 400) < 150)
+            x = s->x + s->w / 2 - map->view_x, y = s->y + s->h / 2 - map->view_y;
+    ui_test::mouse_at(x, y);
+    frames(3);
+    Control *card = screen()->hover_panel;
+    ASSERT_TRUE(control_is_shown(card)) << x << ", " << y;
+    press(INPUT_KEY_ESCAPE);
+    press('\t');
+    frames(20);
+    ASSERT_TRUE(galaxy_object_panels_any_open() && !game_control_at_point(game, x, y)) << "a panel beside the pointer";
+    EXPECT_FALSE(control_is_shown(card));
+    ui_test::mouse_at(x + 1, y);
+    frames(3);
+    EXPECT_TRUE(control_is_shown(card)) << "the pointer moved";
+    press('2');
+    EXPECT_FALSE(control_is_shown(card)) << "a list's key";
+}
+
 TEST_F(GalaxyHover, TheMapQueryPassesOverObjectsFlaggedSoAndFindsTheOthers) {
     screen()->screen_flags.fetch_or(GALAXY_FLAG_STARMAP_VIEW);
     ObjectMap *map = galaxy_current_map();

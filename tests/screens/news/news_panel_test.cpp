@@ -162,7 +162,7 @@ TEST_F(NewsPanel, TallListScrollsToItsEndExpandsAndCollapses) {
     Control *area = list(news);
     const int visible = s->normal_height - s->list_y;
     ASSERT_GT(s->content_height, visible);
-    EXPECT_EQ(area->h, visible);
+    EXPECT_EQ(area->y + area->h, s->list_y + visible) << "the list takes the room down to the panel's foot";
     Control *bar = panel_find_child(news, NEWS_ID_SCROLL);
     ASSERT_TRUE(present(bar));
     EXPECT_EQ(panel_of(area)->scroll_y, s->content_height - area->h) << "newest at the bottom";
@@ -323,6 +323,26 @@ TEST_F(NewsPanel, AScrollStandsOnWholeRowsAndTheEndIsWhereThePanelOpened) {
     ASSERT_NE(bar, nullptr);
     for (int i = 0; i < 3; ++i) scroll_bar_state(bar)->on_first_arrow(bar);   // the far arrow: a row down
     EXPECT_EQ(panel_of(list(news))->scroll_y, end);
+}
+
+// At its end, as it opens and expanded past its limit, the list shows whole rows: its top row starts
+// at the list's top and the newest ends at its foot.
+TEST_F(NewsPanel, AtItsEndTheListShowsWholeRows) {
+    const auto whole_at_end = [](Control *news) {
+        const NewsPanelState *s = state(news);
+        const int offset = panel_of(list(news))->scroll_y;
+        EXPECT_TRUE(std::any_of(s->rows.begin(), s->rows.end(), [&](Control *r) { return r->y == offset; })) << offset;
+        EXPECT_EQ(s->rows.back()->y + s->rows.back()->h - offset, list(news)->h);
+    };
+    for (int i = 0; i < 9; ++i) post("A report");
+    Control *news = open_news();
+    whole_at_end(news);
+    for (int i = 0; i < 40; ++i) post("Another report");
+    frames(3);
+    click(panel_find_child(news, NEWS_ID_EXPAND));
+    frames(20);
+    ASSERT_TRUE(present(panel_find_child(news, NEWS_ID_SCROLL))) << "expanded past its limit";
+    whole_at_end(news);
 }
 
 }  // namespace

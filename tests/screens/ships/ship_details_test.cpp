@@ -362,6 +362,11 @@ TEST_F(ShipPanel, WithoutOfficersAtTheStarbaseTheCommanderRowSaysWhyOnHover) {
     Control *popup = find(SHIP_PANEL_REASON_ID);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(text_of(panel_of(popup)->children.items[0]), "No officers at Starbase");
+    ASSERT_TRUE(popup->x >= 0 && popup->y >= 0 && popup->x + popup->w <= GFX_WIDTH && popup->y + popup->h <= GFX_HEIGHT);
+    int red = 0;   // the reason's letters in the frame drawn last: over the panel, not under it
+    for (int py = popup->y; py < popup->y + popup->h; ++py)
+        for (int px = popup->x; px < popup->x + popup->w; ++px) red += driver.pixel(px, py).r > 150 && driver.pixel(px, py).g < 80;
+    EXPECT_GT(red, 30) << "the reason is drawn where the player reads it";
 
     site_add_officer(base, hire("Bo Lind", 1));
     panel = open(ship);
@@ -474,6 +479,9 @@ TEST_F(CrewTransfer, TheSliderMovesCrewWithinBothLimitsAndAcceptWritesBoth) {
     EXPECT_EQ(s->right_max, base->params.crew_capacity);
     int range = 0;
     scroll_track_get_thumb(track(), nullptr, &range);
+    ASSERT_GT(range, ship->max_crew) << "each crewman that may move takes over a pixel";
+    scroll_track_set_thumb(track(), range - 1);   // a pixel short of the right end: all, as at the left
+    EXPECT_EQ(s->new_left, 0);
     scroll_track_set_thumb(track(), 0);   // all the ship can hold comes aboard
     EXPECT_EQ(s->new_left, std::min(ship->max_crew, total));
     accept();
