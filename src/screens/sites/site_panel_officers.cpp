@@ -65,6 +65,11 @@ void no_officers_popup_show(Control *box) {
     control_get_screen_position(box, &bx, &by);
     game_add_control(game_get(), bx + box->w / 2 - popup->w / 2, by + box->h / 2 - popup->h / 2,
                      SITE_PANEL_NO_OFFICERS_POPUP, 0, popup);
+    // Over the panel it speaks for, as a tooltip stands (on layer 0 it lay under the site panel,
+    // unseen); the pointer stays on the box beneath, and the words go with the box.
+    popup->layer = CONTROL_LAYER_POPUP;
+    control_set_enabled(popup, false);
+    control_set_linked(popup, box);
 }
 
 void no_officers_popup_leave(Control *) { no_officers_popup_remove(); }
