@@ -417,6 +417,31 @@ TEST_F(SitePanel, StarbasePoolPickAndCommanderClickReachTheirSlots) {
     EXPECT_EQ(g_calls[SITE_SLOT_COMMANDER], 1) << "an officer is there to take the command";
 }
 
+// With no officer to post, the commander box says so on hover, in words drawn over the panel.
+TEST_F(SitePanel, WithNoOfficerFreeTheCommanderBoxSaysSoOverThePanel) {
+    base->crew = 150;
+    site_update_crew_state(base);
+    if (base->commander) site_set_pilot(base, nullptr);
+    while (site_officer_count(base) > 0) site_remove_officer(base, site_get_officer(base, 0)->id);
+    for (int32_t i = 0; i < sector_object_count(home); ++i)
+        if (Ship *s = ship_of(sector_get_object(home, i))) ship_set_pilot(s, nullptr);
+    Control *panel = open(base);
+    Control *box = panel_find_child(panel, SITE_PANEL_ID_COMMANDER);
+    ASSERT_NE(box, nullptr);
+    int x = 0, y = 0;
+    control_get_screen_position(box, &x, &y);
+    ui_test::mouse_at(x + box->w / 2, y + box->h / 2);
+    frames(3);
+    Control *popup = game_find_control(game, SITE_PANEL_NO_OFFICERS_POPUP);
+    ASSERT_NE(popup, nullptr);
+    int red = 0;   // the words' letters in the frame drawn last: over the panel, not under it
+    for (int py = popup->y; py < popup->y + popup->h; ++py)
+        for (int px = popup->x; px < popup->x + popup->w; ++px) red += driver.pixel(px, py).r > 150 && driver.pixel(px, py).g < 80;
+    EXPECT_GT(red, 30) << "\"No officers available\" is drawn where the player reads it";
+    click(box);
+    EXPECT_EQ(g_calls[SITE_SLOT_COMMANDER], 0);
+}
+
 TEST_F(SitePanel, StarbaseDialogListsThePoolAndOnlyItsOwnersPilotedShips) {
     Officer *pooled = hire("Pool");
     site_add_officer(base, pooled);
