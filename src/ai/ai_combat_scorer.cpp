@@ -291,7 +291,7 @@ Result ai_combat_scorer_start() {
     auto *s = new (std::nothrow) CombatScorer;
     if (!s) return RES_NO_MEMORY;
     s->seed = random_worker_seed();
-    s->thread = worker_start(worker_main, s);
+    s->thread = worker_start_lasting(worker_main, s);   // it lives as long as the program: no job
     if (!s->thread) {
         log_write(LOG_GAME, LOG_ERROR, "Could not start the combat option scorer");
         delete s;

@@ -1,6 +1,7 @@
 #pragma once
-// The combat option scorer: one worker thread for the process that scores the options of a combat
-// task's search while the searching thread goes on building the next ones. Every draw of a battle
+// The combat option scorer: one lasting thread for the process (worker_start_lasting: a thread of
+// its own, never a kept one, ended by the stop) that scores the options of a combat task's search
+// while the searching thread goes on building the next ones. Every draw of a battle
 // comes from one generator, so the options are built one after another on the searching thread;
 // their scores are pure functions of the option record and of a model that stands still during the
 // search, and only the comparison with the best reads them.

@@ -140,6 +140,7 @@ struct Game : ControlRoot {
     uint8_t     slot_blue[GAME_SLOT_COUNT] = {};
     std::string load_file_name;
     std::string records_kept_as;   // the name an unreadable records file was kept under, until a screen told the player
+    std::string prefs_kept_as;     // the same for an unreadable preferences file
     int32_t     autosave_countdown = GAME_AUTOSAVE_TURNS;
     int32_t     autosave_failure = 0;   // the code of an autosave that failed, until a screen told the player
     GameSetup   setup;

@@ -19,15 +19,18 @@ std::string prefs_path() {
     return path;
 }
 
-void prefs_keep_aside(const std::string &path) {
-    std::string kept;
-    if (Result r = file_keep_aside(path.c_str(), &kept); r != RES_OK)
-        log_write(LOG_GAME, LOG_ERROR, "Failed to keep unreadable preferences \"%s\" aside (%i)", path.c_str(), int(r));
-    else if (!kept.empty())
-        log_write(LOG_GAME, LOG_WARN, "Unreadable preferences kept as \"%s\"", kept.c_str());
-}
-
 }  // namespace
+
+void game_keep_file_aside(const std::string &path, const char *what, std::string *kept_as) {
+    std::string kept;
+    if (Result r = file_keep_aside(path.c_str(), &kept); r != RES_OK) {
+        log_write(LOG_GAME, LOG_ERROR, "Failed to keep unreadable %s \"%s\" aside (%i)", what, path.c_str(), int(r));
+    } else if (!kept.empty()) {
+        log_write(LOG_GAME, LOG_WARN, "Unreadable %s kept as \"%s\"", what, kept.c_str());
+        const size_t slash = kept.find_last_of('/');
+        if (kept_as) *kept_as = slash == std::string::npos ? kept : kept.substr(slash + 1);
+    }
+}
 
 Result game_create_save_directory() {
     std::string folder;
@@ -46,7 +49,7 @@ Result prefs_load(Game *game) {
         struct stat st;
         if (r != RES_EMPTY_FILE && ::lstat(path.c_str(), &st) == 0) {
             log_write(LOG_GAME, LOG_ERROR, "Preferences \"%s\" unreadable (%i)", path.c_str(), int(r));
-            prefs_keep_aside(path);
+            game_keep_file_aside(path, "preferences", &game->prefs_kept_as);
         }
         return r;
     }
@@ -69,7 +72,8 @@ Result prefs_load(Game *game) {
     buffer_free(file);
     if (r != RES_OK) {
         log_write(LOG_GAME, LOG_WARN, "Preferences \"%s\" end early (%i)", path.c_str(), int(r));
-        prefs_keep_aside(path);   // the first-run write that follows would replace it
+        // The first-run write that follows would replace it.
+        game_keep_file_aside(path, "preferences", &game->prefs_kept_as);
     }
     return r;
 }

@@ -15,6 +15,7 @@
 //    RES_SHORT_BUFFER (-15) a file that ends early, write_file's codes, RES_NOT_A_DIRECTORY and
 //    RES_MKDIR_FAILED for the save folder, RES_NO_MEMORY.
 #include <cstdint>
+#include <string>
 #include "platform/result.h"
 
 struct Game;
@@ -34,13 +35,18 @@ constexpr int32_t PREFS_COMBAT_SPEED_MAX  = 200;
 // file that ends early keeps what came before (and returns RES_SHORT_BUFFER). A missing file
 // returns its failure and changes nothing (so does an empty one). A file that is there but
 // cannot be read whole (short, a FIFO, no permission) is moved aside (file_keep_aside) before its
-// failure is returned, so the defaults written after it never replace the only copy.
+// failure is returned, so the defaults written after it never replace the only copy; the name it
+// was kept under (no folder) stays in Game::prefs_kept_as until a screen has told the player.
 Result  prefs_load(Game *game);
 // Writes the Game's preferences and slots into save-folder "prefs.dat", creating the folder first.
 Result  prefs_save(Game *game);
 
 // Makes sure the save folder exists (logged when it has to be created): RES_OK or the failure.
 Result  game_create_save_directory();
+// Moves an unreadable file of the save folder out of the way (file_keep_aside), logged naming
+// `what` it holds, so that what is written in its place never replaces the only copy. The name it
+// now has (no folder) goes to *kept_as, for a screen to tell the player.
+void    game_keep_file_aside(const std::string &path, const char *what, std::string *kept_as);
 
 void    game_setup_defaults(Game *game);               // the six new-game settings' defaults
 int32_t game_sector_threshold(const Game *game);       // sectors that win by conquest: 2/3, rounded up

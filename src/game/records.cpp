@@ -42,8 +42,10 @@ std::string save_file(const char *name) {
     return path;
 }
 
-// Replaces the list's records by the entries of a records file. On failure the list is empty.
-Result records_parse(List<PlayerRecord> *list, Buffer *file) {
+// Replaces the list's records by the entries of a records file (named in its log line). On failure
+// the list is empty. As a save, the file is exactly what the writer wrote: bytes after the last
+// entry are refused, never passed over.
+Result records_parse(List<PlayerRecord> *list, Buffer *file, const char *path) {
     uint32_t count = 0;
     if (Result r = buffer_read_u32(file, &count); r != RES_OK) return r;
     list_clear(list);
@@ -59,22 +61,13 @@ Result records_parse(List<PlayerRecord> *list, Buffer *file) {
             return RES_NO_MEMORY;
         }
     }
-    return RES_OK;
-}
-
-// Moves an unreadable "records.dat" out of the way before the shipped records stand in, so the
-// next records_save cannot overwrite the only copy. The name it now has waits in the Game for the
-// title to tell the player.
-void records_keep_aside(Game *game, const std::string &path) {
-    std::string kept;
-    if (Result r = file_keep_aside(path.c_str(), &kept); r != RES_OK) {
-        log_write(LOG_GAME, LOG_ERROR, "Failed to keep unreadable player records \"%s\" aside (%i)", path.c_str(),
-                  int(r));
-    } else if (!kept.empty()) {
-        log_write(LOG_GAME, LOG_WARN, "Unreadable player records kept as \"%s\"", kept.c_str());
-        const size_t slash = kept.find_last_of('/');
-        game->records_kept_as = slash == std::string::npos ? kept : kept.substr(slash + 1);
+    if (const int64_t after = buffer_remaining(file); after > 0) {
+        log_write(LOG_GAME, LOG_ERROR, "Player records \"%s\" hold %lld bytes after the last of %u entries", path,
+                  (long long)after, count);
+        list_clear(list);
+        return RES_MALFORMED;
     }
+    return RES_OK;
 }
 
 // The shipped records in place of unreadable ones.
@@ -84,7 +77,7 @@ void records_use_shipped(Game *game, List<PlayerRecord> *list) {
         log_write(LOG_GAME, LOG_ERROR, "Failed to read shipped player records \"%s\" (%i)", RECORDS_STORE_PATH, int(r));
         return;
     }
-    if (Result r = records_parse(list, shipped); r != RES_OK)
+    if (Result r = records_parse(list, shipped, RECORDS_STORE_PATH); r != RES_OK)
         log_write(LOG_GAME, LOG_ERROR, "Failed to read shipped player records \"%s\" (%i)", RECORDS_STORE_PATH, int(r));
     else
         records_set_default_colors(game);
@@ -198,7 +191,7 @@ Result records_load(Game *game) {
         if (r != RES_EMPTY_FILE && ::lstat(path.c_str(), &st) == 0) {   // an empty file holds nothing to lose
             // Something is there but cannot be read: a FIFO, no permission, a folder, a dangling link.
             log_write(LOG_GAME, LOG_ERROR, "Player records \"%s\" unreadable (%i)", path.c_str(), int(r));
-            records_keep_aside(game, path);
+            game_keep_file_aside(path, "player records", &game->records_kept_as);
             list_clear(list);
             records_use_shipped(game, list);
             return r;
@@ -206,7 +199,7 @@ Result records_load(Game *game) {
         log_write(LOG_GAME, LOG_DEBUG, "No player records in \"%s\" (%i), reading the shipped ones", path.c_str(),
                   int(r));
         if (Result s = store_read_file(RECORDS_STORE_PATH, 1, &file); s != RES_OK) return s;
-        const Result res = records_parse(list, file);
+        const Result res = records_parse(list, file, RECORDS_STORE_PATH);
         if (res != RES_OK)
             log_write(LOG_GAME, LOG_ERROR, "Player records \"%s\" unreadable (%i)", RECORDS_STORE_PATH, int(res));
         else
@@ -214,11 +207,11 @@ Result records_load(Game *game) {
         buffer_free(file);
         return res;
     }
-    const Result res = records_parse(list, file);
+    const Result res = records_parse(list, file, path.c_str());
     buffer_free(file);
     if (res != RES_OK) {
         log_write(LOG_GAME, LOG_ERROR, "Player records \"%s\" unreadable (%i)", path.c_str(), int(res));
-        records_keep_aside(game, path);
+        game_keep_file_aside(path, "player records", &game->records_kept_as);
         records_use_shipped(game, list);
     }
     return res;

@@ -14,9 +14,12 @@
 //    Game::records_kept_as until a screen has told the player and cleared it.
 //  - Ids drawn by records_add_new are non-zero and unique among the records.
 //  - Game thread only (the start-up loader thread runs records_load while nothing else reads it).
+//  - A file is exactly what records_save wrote: bytes after the last entry make it unreadable, as
+//    they make a save.
 //  - Result codes: RES_SHORT_BUFFER (-15) an entry or the count cut short; RES_MALFORMED (-23) a
-//    negative string length or list count, or a file past RECORDS_FILE_MAX; RES_NO_MEMORY (-4); the store's and write_file's codes;
-//    RES_TOO_LARGE (-84) records_save of records past RECORDS_FILE_MAX: not written, the file kept.
+//    negative string length or list count, bytes after the last entry, or a file past
+//    RECORDS_FILE_MAX; RES_NO_MEMORY (-4); the store's and write_file's codes; RES_TOO_LARGE (-84)
+//    records_save of records past RECORDS_FILE_MAX: not written, the file kept.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -660,6 +660,13 @@ void game_list_damaged_saves(List<SaveHeader> *into) {
         }
         SaveHeader *header = save_header_create();
         if (!header) return;
+        // Refused from its size: named for that, here where each listing looks at it once.
+        struct stat st;
+        if (file_stat(path.c_str(), &st) == RES_OK && st.st_size > SAVE_FILE_MAX) {
+            header->too_large = 1;
+            log_write(LOG_GAME, LOG_ERROR, "Save \"%s\" listed as too large: %lld bytes, more than the %lld of the "
+                      "largest save read", path.c_str(), (long long)st.st_size, (long long)SAVE_FILE_MAX);
+        }
         header->path = std::move(path);
         header->title = name;
         header->autosave = name == SAVE_AUTOSAVE_NAME ? 1 : 0;

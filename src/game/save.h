@@ -19,14 +19,16 @@
 //    (player_remember_sites). Any failure
 //    after the file was read leaves a cleared game (no players, no objects) and returns its code.
 //    A file with bytes after the state is refused (RES_MALFORMED): a save is exactly what the
-//    writer wrote, so anything appended means it is not one of ours as written.
+//    writer wrote, so anything appended means it is not one of ours as written (the records file
+//    holds to the same rule).
 //  - Game thread only.
 //  - Result codes: RES_OPEN_FAILED (-6) no such file; RES_SHORT_BUFFER (-15) the file ends inside a
 //    field; RES_WRITE_FAILED (-21); RES_TOO_LARGE (-84) a save past SAVE_FILE_MAX, not written;
 //    RES_MALFORMED (-23) a file past SAVE_FILE_MAX read, wrong magic, a
 //    negative count or length, or bytes after the state;
-//    (also a header string longer than the game writes it or holding a control byte, a new-game
-//    setting outside its choices, or a saved index into a table that names no entry);
+//    (also a header string longer than the game writes it, a new-game setting outside its
+//    choices, or a saved index into a table that names no entry; a header string's control bytes
+//    are read as blanks, as every text's are);
 //    RES_NO_FREE_SAVE_NAME (-45); RES_END_OF_FILE (-46), RES_HEADER_READ_FAILED (-47) while reading
 //    a header straight from a file; RES_NO_LOAD_PENDING (-64); RES_UNRESOLVED_ID (4312) a stored
 //    id of the UI player, combat AI player or current encounter names nothing; the record
@@ -61,7 +63,7 @@ constexpr uint32_t SAVE_NAME_MAX      = 511;
 // pilot text its reader takes at up to 4,096 bytes each (OBJECT_TEXT_MAX_BYTES), with its figures
 // and equipment: under 16 KiB. Room for 4,096 of them is 64 MiB. A five-player game after 800 days
 // saves under 600 kB; a file past the bound is refused from its size before it is read (the save
-// list shows it damaged), and game_save never writes one.
+// list shows it as too large), and game_save never writes one.
 constexpr int64_t SAVE_LARGEST_RECORD_BYTES = 16 * 1024;
 constexpr int64_t SAVE_FILE_MAX = 4096 * SAVE_LARGEST_RECORD_BYTES;
 
@@ -83,6 +85,7 @@ struct SaveHeader {
     // Not in the file: a save-named file whose header does not read. Only path, title (the file's
     // name) and autosave are set; the screens list it so that it can be deleted or overwritten.
     int32_t     damaged = 0;
+    int32_t     too_large = 0;      // of a damaged one: larger than SAVE_FILE_MAX, refused unread
 };
 
 SaveHeader *save_header_create();                 // null when out of memory
@@ -95,7 +98,7 @@ Result      save_header_write(const SaveHeader *header, Buffer *buf);
 Result      save_header_read(SaveHeader **out, Buffer *buf);
 // Reads only the header of a file (for the save list); the file is closed in every case. A file
 // larger than SAVE_FILE_MAX gives RES_MALFORMED without a byte read (unlogged: the list reads each
-// header twice).
+// header twice; game_list_damaged_saves names it).
 Result      save_header_read_file(SaveHeader **out, const char *path);
 
 Result game_write_state(Game *game, Buffer *buf);
@@ -115,7 +118,7 @@ Result game_run_pending_load(Game *game);
 Result game_list_saves(Game *game, List<SaveHeader> **out);   // the listing's result
 // Appends a damaged header (above) for every save name of the save folder ("000.sav" to
 // "999.sav", "auto.sav") whose header does not read, newest first; a folder that cannot be listed
-// adds nothing.
+// adds nothing. A file past SAVE_FILE_MAX is marked too large, in one log line naming it.
 void   game_list_damaged_saves(List<SaveHeader> *into);
 Result game_find_free_save_slot(std::string *out_path);       // 0 or RES_NO_FREE_SAVE_NAME
 bool   game_save_directory_exists();                            // (game_create_save_directory: prefs.h)

@@ -315,12 +315,14 @@ Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
     }
     const uint32_t max = row.hi > 0 ? uint32_t(row.hi) : 0;
     if (!buf) {
-        if (row.text && row.text->size() > max) {
-            log_long_text(record, row, int64_t(row.text->size()), row.outside == BUFFER_REFUSE);
-            if (row.outside == BUFFER_REFUSE) return RES_MALFORMED;
-            row.text->resize(max);
+        const int64_t bytes = row.text ? int64_t(row.text->size()) : 0;
+        if (bytes > max && row.outside == BUFFER_REFUSE) {
+            log_long_text(record, row, bytes, true);
+            return RES_MALFORMED;
         }
+        if (bytes > max) row.text->resize(max);
         replace_control_bytes(record, row);
+        if (bytes > max) log_long_text(record, row, bytes, false);
         return RES_OK;
     }
     int32_t n = 0;
@@ -329,11 +331,12 @@ Result read_row(Buffer *buf, const BufferRecord &record, const BufferRow &row) {
         log_long_text(record, row, n, true);
         return RES_MALFORMED;
     }
-    // A cut text's rest is passed over. Its line comes after the cut: a record named by this very
-    // text is then named by what was kept of it.
+    // A cut text's rest is passed over. Its line comes after the cut and the blanks: a record named
+    // by this very text is then named by what was kept of it, and no byte of the file reaches the
+    // log as it was.
     if (Result r = take_string(buf, n, uint32_t(n) > max ? int32_t(max) : n, row.text); r != RES_OK) return r;
-    if (uint32_t(n) > max) log_long_text(record, row, n, false);
     replace_control_bytes(record, row);
+    if (uint32_t(n) > max) log_long_text(record, row, n, false);
     return RES_OK;
 }
 

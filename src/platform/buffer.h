@@ -87,6 +87,8 @@ inline Result buffer_read_be32(Buffer *buf, uint32_t *out) { return buffer_read_
 // text read through a row is damage, and each one is replaced by a blank, logged once as a warning
 // for the field. The text keeps its length and every printable byte, so a name still names the
 // thing and a save that held such bytes still loads; no drawing or C-string use stops at a NUL.
+// The blanks come before any line about the field: a record named by the text is never named in
+// the log by the bytes the file held.
 enum BufferOutside : int32_t {
     BUFFER_HOLD   = 0,
     BUFFER_REFUSE = 1,

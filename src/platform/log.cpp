@@ -55,9 +55,31 @@ const std::string *category_name(const Logger *logger, int category) {
     return nullptr;
 }
 
+// A text as the log may write it: every control byte but a tab (below 0x20, and 0x7F) as "\xNN".
+// A name or path read from a file may hold anything; a line feed or an escape in it must neither
+// end a line early (a forged line after it would read as the game's own) nor reach a terminal.
+std::string printable(const std::string &text) {
+    static const char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const uint8_t b = uint8_t(c);
+        if ((b >= 0x20 && b != 0x7F) || b == '\t') {
+            out += c;
+            continue;
+        }
+        out += "\\x";
+        out += HEX[b >> 4];
+        out += HEX[b & 0xF];
+    }
+    return out;
+}
+
 // Standard error, for the few words a player must see without a log: one write per line, so that
-// lines of two threads do not mix.
-void say_on_stderr(const std::string &text) {
+// lines of two threads do not mix. The line's own end is the only control byte written.
+void say_on_stderr(const std::string &said) {
+    const bool ends_line = !said.empty() && said.back() == '\n';
+    const std::string text = printable(ends_line ? said.substr(0, said.size() - 1) : said) + (ends_line ? "\n" : "");
     for (size_t done = 0; done < text.size();) {
         const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
@@ -90,7 +112,7 @@ void write_line(Logger *logger, int category, int level, bool level_tag, const c
     if (category != LOG_NONE) {
         if (const std::string *name = category_name(logger, category)) {
             line += '[';
-            line += *name;
+            line += printable(*name);
             line += "] ";
         }
     }
@@ -100,7 +122,7 @@ void write_line(Logger *logger, int category, int level, bool level_tag, const c
         line += "] ";
     }
     const size_t message_at = line.size();
-    line += format_message(format, args);
+    line += printable(format_message(format, args));
     if (level == LOG_ERROR && logger->echo_errors.load(std::memory_order_relaxed))
         say_on_stderr(line.substr(message_at) + "\n");
     line += "\r\n";
@@ -135,6 +157,13 @@ void write_line(Logger *logger, int category, int level, bool level_tag, const c
             break;
         }
         done += size_t(n);
+    }
+    // Whole lines or none: the part of a line a full disk took is cut off again, so that the next
+    // line does not go on from a torn one. Only this lock's holder appends, so the file ended where
+    // it was looked at.
+    if (done > 0 && done < line.size()) {
+        const int cut = ::ftruncate(fd, st.st_size);   // failing, it leaves the torn part: nothing more to try
+        (void)cut;
     }
     ::close(fd);
     if (done < line.size()) lose_line(logger, why);
@@ -220,9 +249,13 @@ Result log_open_file(Logger *logger, const char *path) {
     // Whatever already holds the name (a FIFO too) is refused without being opened.
     int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
+        // Said for what stood in the way: a name already taken, or a path that leads to no folder.
         const int why = errno;
-        say_on_stderr(std::string("Log file \"") + path + "\" not written (" + std::strerror(why) +
-                      "): the log goes only to a file that does not exist yet\n");
+        const char *after = why == EEXIST || why == ELOOP ? ": the log goes only to a file that does not exist yet"
+                            : why == ENOENT                ? ": its folder does not exist"
+                            : why == ENOTDIR               ? ": a part of its path is not a folder"
+                                                           : "";
+        say_on_stderr(std::string("Log file \"") + path + "\" not written (" + std::strerror(why) + ")" + after + "\n");
         return RES_OPEN_FAILED;
     }
     ::close(fd);

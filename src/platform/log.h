@@ -10,11 +10,16 @@
 //  - The log is written only to a regular file, and never waits for one: the file is opened
 //    without blocking and looked at before the line goes in. Anything else found at the path
 //    (a FIFO, a device, a socket, a folder) drops the log for the rest of the run, said once on
-//    standard error; so does a path refused at start-up. A line that cannot go in (a link put at
-//    the path, a full disk) is lost, and the first of a run of lost lines is said on standard error;
-//    the lines after it go in again once the file takes them.
+//    standard error; so does a path refused at start-up, with what stood in its way. A line that
+//    cannot go in (a link put at the path, a full disk) is lost whole (the part a full disk took is
+//    cut off again), and the first of a run of lost lines is said on standard error; the lines
+//    after it go in again once the file takes them.
 //  - A line reads "[dd/Mon/yyyy hh:mm:ss.000 +0000] [CATEGORY] [LEVEL] message" and ends in
 //    CR LF; the category tag names the lowest set bit of the category, when that bit is named.
+//  - The log and standard error get no control byte but a tab and their own line ends, whatever a
+//    message, an argument or a category name holds: each other one (below 0x20, and 0x7F) is
+//    written as "\xNN", so that a name read from a file can neither forge a line nor reach a
+//    terminal as an escape.
 //  - The log file is accepted only when no file, directory or link of that name exists yet
 //    (create-new): an existing file is never appended to, and no line follows a link put at the
 //    path later.

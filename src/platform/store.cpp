@@ -49,17 +49,18 @@ Result store_check_layout(const Store *store, uint64_t table_end, uint64_t file_
     if (outside > 0) {
         const StoreEntry &e = store->entries[size_t(first_outside)];
         log_write(LOG_STORE, LOG_ERROR,
-                  "Malformed store header (%i of %i entries end past the archive's %llu bytes, the first entry %i "
-                  "with %u bytes at %u: the archive is cut short or its table damaged)",
-                  outside, count, (unsigned long long)file_size, first_outside, e.size, e.offset);
+                  "Malformed store header of \"%s\" (%i of %i entries end past the archive's %llu bytes, the first "
+                  "entry %i with %u bytes at %u: the archive is cut short or its table damaged)",
+                  store->path.c_str(), outside, count, (unsigned long long)file_size, first_outside, e.size, e.offset);
         return RES_MALFORMED;
     }
     for (int i = 0; i < count; ++i) {
         const StoreEntry &e = store->entries[size_t(i)];
         if (e.offset < table_end) {
             log_write(LOG_STORE, LOG_ERROR,
-                      "Malformed store header (entry %i of %i: body at %u lies in the header and table, which end at %llu)",
-                      i, count, e.offset, (unsigned long long)table_end);
+                      "Malformed store header of \"%s\" (entry %i of %i: body at %u lies in the header and table, "
+                      "which end at %llu)",
+                      store->path.c_str(), i, count, e.offset, (unsigned long long)table_end);
             return RES_MALFORMED;
         }
     }
@@ -78,13 +79,15 @@ Result store_check_layout(const Store *store, uint64_t table_end, uint64_t file_
         const StoreEntry &e = store->entries[i];
         if (last && e.offset == last->offset && e.size == last->size) continue;   // one body, two names
         if (e.offset > next) {
-            log_write(LOG_STORE, LOG_ERROR, "Malformed store header (bytes %llu to %u of the archive belong to no entry)",
-                      (unsigned long long)next, e.offset - 1);
+            log_write(LOG_STORE, LOG_ERROR,
+                      "Malformed store header of \"%s\" (bytes %llu to %u of the archive belong to no entry)",
+                      store->path.c_str(), (unsigned long long)next, e.offset - 1);
             return RES_MALFORMED;
         }
         if (e.offset < next) {
-            log_write(LOG_STORE, LOG_ERROR, "Malformed store header (entries %u and %u of %i share bytes from %u)",
-                      last_index, i, count, e.offset);
+            log_write(LOG_STORE, LOG_ERROR,
+                      "Malformed store header of \"%s\" (entries %u and %u of %i share bytes from %u)",
+                      store->path.c_str(), last_index, i, count, e.offset);
             return RES_MALFORMED;
         }
         next = uint64_t(e.offset) + e.size;
@@ -92,8 +95,9 @@ Result store_check_layout(const Store *store, uint64_t table_end, uint64_t file_
         last_index = i;
     }
     if (next != file_size) {
-        log_write(LOG_STORE, LOG_ERROR, "Malformed store header (bytes %llu to %llu of the archive belong to no entry)",
-                  (unsigned long long)next, (unsigned long long)(file_size - 1));
+        log_write(LOG_STORE, LOG_ERROR,
+                  "Malformed store header of \"%s\" (bytes %llu to %llu of the archive belong to no entry)",
+                  store->path.c_str(), (unsigned long long)next, (unsigned long long)(file_size - 1));
         return RES_MALFORMED;
     }
     return RES_OK;
@@ -195,7 +199,7 @@ Result store_parse_header(Store *store, int fd) {
         return RES_HEADER_READ_FAILED;
     }
     if (std::memcmp(header, STORE_MAGIC, STORE_MAGIC_SIZE) != 0) {
-        log_write(LOG_STORE, LOG_ERROR, "Malformed store header");
+        log_write(LOG_STORE, LOG_ERROR, "Malformed store header of \"%s\" (not a data store)", store->path.c_str());
         return RES_MALFORMED;
     }
     char ours[16];
@@ -208,7 +212,7 @@ Result store_parse_header(Store *store, int fd) {
 
     int32_t count = int32_t(read_be32(header + STORE_MAGIC_SIZE + STORE_BUILD_ID_SIZE));
     if (count < 1) {
-        log_write(LOG_STORE, LOG_ERROR, "Malformed store header (invalid entry count)");
+        log_write(LOG_STORE, LOG_ERROR, "Malformed store header of \"%s\" (invalid entry count)", store->path.c_str());
         return RES_MALFORMED;
     }
     store_clear_table(store);
@@ -237,7 +241,8 @@ Result store_parse_header(Store *store, int fd) {
     size_t at = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (table.size() - at < STORE_ENTRY_SIZE) {
-            log_write(LOG_STORE, LOG_ERROR, "Unexpected end of data while parsing store header entries");
+            log_write(LOG_STORE, LOG_ERROR, "Unexpected end of data while parsing store header entries of \"%s\"",
+                      store->path.c_str());
             res = RES_MALFORMED;
             break;
         }
@@ -258,7 +263,8 @@ Result store_parse_header(Store *store, int fd) {
     if (res == RES_OK) {
         struct stat st;
         if (::fstat(fd, &st) != 0 || st.st_size < 0) {
-            log_write(LOG_STORE, LOG_ERROR, "Malformed store header (the archive's length cannot be read)");
+            log_write(LOG_STORE, LOG_ERROR, "Malformed store header of \"%s\" (the archive's length cannot be read)",
+                      store->path.c_str());
             res = RES_MALFORMED;
         } else {
             res = store_check_layout(store, STORE_HEADER_SIZE + table_size, uint64_t(st.st_size));

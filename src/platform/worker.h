@@ -1,8 +1,8 @@
 #pragma once
 // Workers: every thread the program makes is made here. A job (a ship's plan, the computer players'
 // day, a battle's set-up, a loader, a new galaxy) runs on a kept thread and is given back joined; a
-// lasting thread (the graphics and sound threads, the quit watcher) has a thread of its own for as
-// long as the program needs it.
+// lasting thread (the graphics and sound threads, the combat scorer, the quit watcher) has a thread
+// of its own for as long as the program needs it.
 //  - A kept thread is kept once made: a job is handed to an idle kept thread, and a new thread is
 //    made only when none is idle.
 //  - worker_start never waits for a thread: it neither waits for a new thread to begin running (as

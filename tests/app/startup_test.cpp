@@ -130,9 +130,9 @@ TEST_F(CommandLine, ACutOrDamagedStoreEndsTheProgramWith255InOneLineNamingTheFau
     } cases[] = {
         {"cut after 1,000,000 bytes", [](std::vector<uint8_t> *f) { f->resize(1000000); },
          "entries end past the archive's 1000000 bytes, the first entry "},
-        {"the entry count one less", [](std::vector<uint8_t> *f) { (*f)[18] ^= 0x01; }, "[STORE] [ERROR] Malformed store header ("},
+        {"the entry count one less", [](std::vector<uint8_t> *f) { (*f)[18] ^= 0x01; }, "[STORE] [ERROR] Malformed store header of \"damaged.dat\" ("},
         {"an offset of the table changed", [](std::vector<uint8_t> *f) { (*f)[19 + 12 * 40 + 7] ^= 0x20; },
-         "[STORE] [ERROR] Malformed store header ("},
+         "[STORE] [ERROR] Malformed store header of \"damaged.dat\" ("},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -252,6 +252,17 @@ TEST_F(RecordsFile, ASecondUnreadableFileKeepsTheFirstCopyToo) {
     EXPECT_EQ(read_whole(save.file("records.dat.bad.1")), (std::vector<uint8_t>{9, 9}));
 }
 
+// As a save, a records file is exactly what the writer wrote: a byte after its last entry makes it
+// unreadable, kept aside whole, never taken with the byte passed over.
+TEST_F(RecordsFile, AByteAfterTheLastEntryMakesTheFileUnreadableAsItMakesASave) {
+    Bytes file;
+    file.u32(1).bytes(sample_bytes(42, "Mine")).v.push_back(0);
+    write_records(file.v);
+    EXPECT_EQ(records_load(game), RES_MALFORMED);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Shipped human", "Shipped corp"}));
+    EXPECT_EQ(read_whole(save.file("records.dat.bad")), file.v);
+}
+
 // What the title tells the player: the name (no folder) an unreadable file now has, and nothing
 // when no file was moved: none there, an empty one, or a fresh copy read fine.
 TEST_F(RecordsFile, TheNameAnUnreadableFileWasKeptUnderWaitsToBeTold) {

@@ -219,15 +219,19 @@ TEST_F(HostileSaveFolder, AFileFarLargerThanTheGameWritesIsRefusedFromItsSizeUnr
     LogFileCatcher log(folder, LOG_ERROR);
     EXPECT_EQ(game_load_file(game, save.c_str(), 0), RES_MALFORMED);
     EXPECT_NE(game->ui_player, nullptr) << "refused before the game was cleared, as a missing file is";
+    EXPECT_EQ(log.lines().naming(save), 1) << "the load names the refused save once: " << log.text();
     List<SaveHeader> *list = listed();
     EXPECT_EQ(list_count(list), 0) << "the padded save is not listed as one to load";
     game_list_damaged_saves(list);
     ASSERT_EQ(list_count(list), 1);
     EXPECT_EQ(list_get(list, 0)->path, save);
     EXPECT_EQ(list_get(list, 0)->damaged, 1) << "it is listed as a damaged save, to be deleted";
+    EXPECT_EQ(list_get(list, 0)->too_large, 1) << "named for what it is";
     list_free(list);
+    EXPECT_EQ(log.lines().naming("Save \"" + save + "\" listed as too large"), 1) << log.text();
     EXPECT_EQ(prefs_load(game), RES_MALFORMED);
     EXPECT_TRUE(file_exists(saves->file("prefs.dat.bad").c_str())) << "the refused preferences are kept aside";
+    EXPECT_EQ(game->prefs_kept_as, "prefs.dat.bad") << "for the title to tell";
     EXPECT_EQ(records_load(game), RES_MALFORMED);
     EXPECT_EQ(game->records_kept_as, RECORDS_BAD_NAME);
     game->records_kept_as.clear();   // a screen told the player
@@ -238,7 +242,6 @@ TEST_F(HostileSaveFolder, AFileFarLargerThanTheGameWritesIsRefusedFromItsSizeUnr
                                       std::pair{saves->file(RECORDS_FILE_NAME), RECORDS_FILE_MAX}})
         EXPECT_EQ(lines.naming("\"" + file + "\" holds 471859200 bytes, more than the " + std::to_string(bound)), 1)
             << log.text();
-    EXPECT_EQ(lines.naming(save), 1) << "the load names the refused save once: " << log.text();
     EXPECT_LT(peak_kb() - peak_before, int64_t(PADDED >> 10) / 8) << "no file was read whole";
 }
 

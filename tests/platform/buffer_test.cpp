@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 #include "platform/buffer.h"
+#include "platform/log.h"
+#include "test_support.h"
 
 namespace {
 
@@ -320,4 +322,23 @@ TEST_F(BufferString, ControlBytesOfATextRowAreBlanksAndTheRestIsKept) {
     ASSERT_EQ(buffer_read_rows(&buf, {"Probe", 3, &name}, {{"name", &name, 7, BUFFER_HOLD}}), RES_OK);
     EXPECT_EQ(name, "F r \xC3\xA9 ");
     EXPECT_EQ(buf.cursor, buf.length);
+}
+
+// A cut name holding an escape and a line feed before a forged log line: both lines about it name
+// the record by the name as kept, blanks for those bytes; the log holds no other control byte.
+TEST_F(BufferString, ACutNameWithALineFeedAndAnEscapeReachesTheLogAsBlanks) {
+    const std::string sent = "Ki\x1b[2J\n[13/Dec/2026 15:00:00.000 +0000] [GAME] [ERROR] forged";
+    ASSERT_EQ(buffer_write_string(&buf, sent), RES_OK);
+    const std::string path = fresh_test_dir("buffer_rows") + "/game.log";
+    logger_destroy();
+    ASSERT_EQ(log_open_file(logger_get(), path.c_str()), RES_OK);
+    std::string name;
+    EXPECT_EQ(buffer_read_rows(&buf, {"Officer", 9, &name}, {{"name", &name, 40, BUFFER_HOLD}}), RES_OK);
+    logger_destroy();
+    EXPECT_EQ(name, "Ki [2J [13/Dec/2026 15:00:00.000 +0000] ");
+    const std::vector<uint8_t> bytes = read_whole(path);
+    const std::string log(bytes.begin(), bytes.end()), line = "Officer #9 \"" + name + "\": saved name ";
+    EXPECT_NE(log.find(line + "held 2 control bytes"), std::string::npos) << log;
+    EXPECT_NE(log.find(line + "of " + std::to_string(sent.size()) + " bytes past 40, cut"), std::string::npos) << log;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](char c) { return uint8_t(c) < 0x20; }), 4) << "two CR LF";
 }

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <future>
 #include <filesystem>
@@ -163,6 +165,17 @@ TEST_F(LogLineFormat, LinesOfManyThreadsNeverInterleave) {
         ASSERT_TRUE(t >= 0 && t < 4) << line;
         EXPECT_EQ(i, next[t]++) << "lines of one thread stay in order";
     }
+}
+
+// Whatever a message or a category name holds, the log gets no control byte but tabs and its own
+// CR LF: "\x0A" keeps a forged line inside the game's own.
+TEST_F(LogLineFormat, NoControlByteButTabsAndItsOwnLineEndsIsWritten) {
+    open_log();
+    ASSERT_EQ(log_set_category_name(logger, 2048, "ODD\r\n"), 1);
+    log_write(LOG_GAME, LOG_ERROR, "\"%s\"", "K\x1b[31m\n[13/Dec/2026 15:00:00.000 +0000] [GAME] forged\t\x01\x7f");
+    log_write(2048, LOG_WARN, "tagged");
+    EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] \"K\\x1B[31m\\x0A[13/Dec/2026 15:00:00.000 +0000] [GAME] forged\t\\x01\\x7F\"",
+                               "[ODD\\x0D\\x0A] [WARN] tagged"}));
 }
 
 // --- filtering -----------------------------------------------------------------------------
@@ -386,6 +399,24 @@ TEST_F(LogNotAFile, LinesLostToALinkAreSaidOncePerRun) {
     fs::rename(kept, log_path);
     log_write(LOG_GAME, LOG_ERROR, "back");
     EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] first", "[GAME] [ERROR] back"}));
+}
+
+// A disk that fills in the middle of a line (a file size limit stands in for it): what went in of
+// it is taken back, so the log holds whole lines only, and the next line goes in whole.
+TEST_F(LogNotAFile, ALineTheDiskCannotTakeWholeLeavesNoPartOfItself) {
+    open_log();
+    log_write(LOG_GAME, LOG_ERROR, "first");
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    struct rlimit full = was;
+    full.rlim_cur = rlim_t(fs::file_size(log_path) + 20);
+    const auto before = ::signal(SIGXFSZ, SIG_IGN);   // a write past the limit raises it
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    log_write(LOG_GAME, LOG_ERROR, "%s", std::string(200, 'x').c_str());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &was), 0);
+    ::signal(SIGXFSZ, before);
+    log_write(LOG_GAME, LOG_ERROR, "after");
+    EXPECT_EQ(logged(), Lines({"[GAME] [ERROR] first", "[GAME] [ERROR] after"}));
 }
 
 // While start-up asks for it, an ERROR line's message is also said on standard error, with or

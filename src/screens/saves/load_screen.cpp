@@ -155,7 +155,8 @@ void load_screen_select_row(Control *row) {
     const int index = save_list_index_of_row(&s->list, row);
     if (index < 0) return;
     const SaveHeader *header = save_list_header(&s->list, index);
-    set_load_available(screen, header && !header->damaged, SAVE_DAMAGED_TEXT);
+    set_load_available(screen, header && !header->damaged,
+                       header ? save_list_damage_text(*header) : SAVE_DAMAGED_TEXT);
     if (Control *prompt = panel_find_child(screen, LOAD_SCREEN_PROMPT_ID))
         colour_fade_to(text_label_colour(prompt), 0, 0, 0, 200, 0);
     s->list.selected = index;

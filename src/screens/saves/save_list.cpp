@@ -194,6 +194,10 @@ int save_list_index_of_row(const SaveList *list, const Control *row) {
     return -2;
 }
 
+const char *save_list_damage_text(const SaveHeader &header) {
+    return header.too_large ? SAVE_TOO_LARGE_TEXT : SAVE_DAMAGED_TEXT;
+}
+
 Control *save_list_row_build(const SaveHeader &header, const SaveListIds &ids) {
     Control *row = panel_create(SAVE_ROW_WIDTH, 40, 0, 0, 0);
     if (!row) return nullptr;
@@ -227,7 +231,7 @@ Control *save_list_row_build(const SaveHeader &header, const SaveListIds &ids) {
     const int time_y = title_h + 8;
     if (header.damaged) {
         // Nothing of it reads: the file's name and what is wrong, so it can still be deleted.
-        if (Control *time = text_label_create_plain(2, 230, 60, 60, SAVE_DAMAGED_TEXT))
+        if (Control *time = text_label_create_plain(2, 230, 60, 60, save_list_damage_text(header)))
             panel_add_child(row, text_x, time_y, ids.time, 1, time);
         int w = 0, h = 0;
         panel_layout(row, &w, &h);

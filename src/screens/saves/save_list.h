@@ -22,8 +22,9 @@ constexpr int SAVE_ROW_WIDTH       = 388;
 constexpr int SAVE_ROW_GAP         = 4;
 constexpr int SAVE_LIST_WHEEL_STEP = 24;
 constexpr int SAVE_NEW_FILE_INDEX  = -1;
-// The second line of a damaged save's row (its title is the file's name).
-constexpr const char *SAVE_DAMAGED_TEXT = "Damaged save file";
+// The second line of a damaged save's row (its title is the file's name): what is wrong with it.
+constexpr const char *SAVE_DAMAGED_TEXT   = "Damaged save file";
+constexpr const char *SAVE_TOO_LARGE_TEXT = "Save file too large";
 // The Load and Save buttons' tooltip while no file is selected.
 constexpr const char *SAVE_NO_FILE_TEXT = "No file selected";
 
@@ -78,8 +79,11 @@ void     save_list_place_buttons(Control *screen, Control *row);
 Control *save_list_find_screen(Control *ctrl, bool (*holds_screen)(Control *panel));
 
 // Builds a row for the header; the caller places it and records it with its index. A damaged
-// header's row shows only the file's name and SAVE_DAMAGED_TEXT.
+// header's row shows only the file's name and what is wrong (save_list_damage_text).
 Control *save_list_row_build(const SaveHeader &header, const SaveListIds &ids);
+// A damaged header's words: SAVE_TOO_LARGE_TEXT for a file refused from its size, else
+// SAVE_DAMAGED_TEXT.
+const char *save_list_damage_text(const SaveHeader &header);
 // The rows' separator lines, rebuilt from the rows' target positions.
 void     save_list_rebuild_separators(SaveList *list, const SaveListIds &ids);
 // Sizes the list panel to its rows (at most SAVE_LIST_MAX_HEIGHT, a scroll bar beyond, driven by

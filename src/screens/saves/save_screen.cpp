@@ -131,6 +131,7 @@ Control *summary_build(SaveScreenState *s, const SaveHeader &header) {
 
 SaveFailureLines save_failure_lines(int32_t result) {
     if (result == RES_TOO_LARGE) return {SAVE_TOO_LARGE_LINE, SAVE_TOO_LARGE_DETAIL};
+    if (result == RES_NO_FREE_SAVE_NAME) return {SAVE_NO_NAME_LINE, SAVE_NO_NAME_DETAIL};
     return {SAVE_FAILED_LINE, SAVE_FAILED_DETAIL};
 }
 
@@ -221,6 +222,7 @@ void save_screen_on_save(Control *button) {
     SaveScreenState *s = save_screen_state(screen);
     if (!s || s->list.selected < SAVE_NEW_FILE_INDEX) return;
     s->target_path.clear();
+    s->no_target_why = 0;
     if (s->list.selected == SAVE_NEW_FILE_INDEX) {
         Result made = RES_OK;
         if (!game_save_directory_exists()) made = game_create_save_directory();
@@ -230,6 +232,7 @@ void save_screen_on_save(Control *button) {
             log_write(LOG_GAME, LOG_ERROR, "Failed to get new save filename (%i)", SAVE_PATH_NOT_A_DIRECTORY);
         } else if (const Result r = game_find_free_save_slot(&s->target_path); r != RES_OK) {
             s->target_path.clear();
+            s->no_target_why = r;
             log_write(LOG_GAME, LOG_ERROR, "Failed to get new save filename (%i)", int(r));
         }
     } else if (const SaveHeader *header = save_list_header(&s->list, s->list.selected)) {
@@ -330,7 +333,8 @@ void save_screen_save(Control *screen) {
             panel_set_background(replacement, true);
             colour_fade_set(panel_border_colour(replacement), 200, 200, 48);
             colour_fade_set(panel_background_colour(replacement), 0, 48, 0);
-            const SaveFailureLines words = save_failure_lines(result);
+            // Said for what it is: every name taken is no failed write.
+            const SaveFailureLines words = save_failure_lines(s->no_target_why != 0 ? s->no_target_why : result);
             if (Control *l = text_label_create_plain(2, 230, 30, 0, words.line))
                 panel_add_child(replacement, 4, 4, 0, 1, l);
             if (Control *l = text_label_create_plain(2, 230, 30, 0, words.detail))

@@ -21,6 +21,10 @@ constexpr const char *SAVE_FAILED_DETAIL = "System error - unable to save.";
 // A game that would save into a file too large to load again is not written (RES_TOO_LARGE).
 constexpr const char *SAVE_TOO_LARGE_LINE   = "Game too large to save.";
 constexpr const char *SAVE_TOO_LARGE_DETAIL = "No file was changed.";
+// (New file) with every save name taken (RES_NO_FREE_SAVE_NAME): nothing was written, nothing failed.
+constexpr const char *SAVE_NO_NAME_LINE   = "No free save file name.";
+constexpr const char *SAVE_NO_NAME_DETAIL = "All 1000 save names are taken.";
+static_assert(SAVE_SLOT_COUNT == 1000, "the words count the save names");
 
 // The two lines that tell a save's failure code in words.
 struct SaveFailureLines {
@@ -65,6 +69,7 @@ struct SaveScreenState {
     std::string target_path;
     std::string proposed_title;
     int32_t     last_result = 0;    // of the last save: 0, a write failure or SAVE_SCREEN_NO_TARGET
+    int32_t     no_target_why = 0;  // with SAVE_SCREEN_NO_TARGET: RES_NO_FREE_SAVE_NAME, or 0 (the folder)
 };
 
 void             save_screen_build(Control *panel);

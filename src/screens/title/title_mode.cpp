@@ -79,14 +79,19 @@ void open_help_over_menu() {
     set_menu_enabled(false);
 }
 
-// Player records that could not be read at start-up were kept aside and the shipped ones stand in:
-// the menu says so once, so that the player's own names vanishing is not a mystery.
-void tell_records_kept_aside(Game *game, Control *menu) {
-    if (!menu || game->records_kept_as.empty()) return;
-    char text[160];
-    std::snprintf(text, sizeof text, TITLE_RECORDS_KEPT_FORMAT, game->records_kept_as.c_str());
+// Player records or preferences that could not be read at start-up were kept aside and the shipped
+// records or the defaults stand in: the menu says so once, so that the player's own names or
+// settings vanishing is not a mystery.
+void tell_kept_aside(Game *game, Control *menu) {
+    const std::string &records = game->records_kept_as, &prefs = game->prefs_kept_as;
+    if (!menu || (records.empty() && prefs.empty())) return;
+    char text[320];
+    if (records.empty()) std::snprintf(text, sizeof text, TITLE_PREFS_KEPT_FORMAT, prefs.c_str());
+    else if (prefs.empty()) std::snprintf(text, sizeof text, TITLE_RECORDS_KEPT_FORMAT, records.c_str());
+    else std::snprintf(text, sizeof text, TITLE_BOTH_KEPT_FORMAT, prefs.c_str(), records.c_str());
     game_menu_show_error(menu, text);
     game->records_kept_as.clear();
+    game->prefs_kept_as.clear();
 }
 
 void place_menu(Control *menu) { control_set_position(menu, (ui_screen_width() - menu->w) / 2, TITLE_MENU_Y); }
@@ -377,7 +382,7 @@ void title_enter() {
     game_setup_defaults(game);
 
     Control *menu = title_menu_create();
-    tell_records_kept_aside(game, menu);
+    tell_kept_aside(game, menu);
 
     // The in-game pictures of the templates are not needed while the title shows.
     factory_release_all_groups(FACTORY_GROUP_FRAMES);

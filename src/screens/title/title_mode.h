@@ -91,8 +91,12 @@ constexpr int32_t TITLE_MENU_Y         = 330;
 constexpr int     TITLE_HELP_KEY       = '/';
 constexpr const char *TITLE_ERROR_LOADING = "Error loading game";
 constexpr const char *TITLE_ERROR_NEW_GAME = "Error starting new game";
-// The menu's word on player records that could not be read (the name they were kept under).
+// The menu's word on player records or preferences that could not be read (the names they were
+// kept under); both at once are told in one.
 constexpr const char *TITLE_RECORDS_KEPT_FORMAT = "Player records could not be read - kept as \"%s\"";
+constexpr const char *TITLE_PREFS_KEPT_FORMAT   = "Preferences could not be read - kept as \"%s\"";
+constexpr const char *TITLE_BOTH_KEPT_FORMAT =
+    "Preferences and player records could not be read - kept as \"%s\" and \"%s\"";
 
 struct TitleTile {
     int32_t     x = 0, y = 0;

@@ -1,6 +1,7 @@
 // The load screen over a real game and a save folder of the test's own: the listing, the load
 // question with the pending load, deleting files (a failed removal too) and scrolling.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -146,6 +147,15 @@ TEST_F(LoadScreen, ADamagedSaveIsADamagedRowThatCanBeDeletedButNotLoaded) {
     EXPECT_FALSE(exists(saves->file("001.sav")));
     EXPECT_TRUE(exists(saves->file("prefs.dat")));
     EXPECT_EQ(state()->list.rows.size(), 1u);
+}
+
+// A save past the largest the game reads: its row and the Load button say it is too large.
+TEST_F(LoadScreen, ASaveTooLargeToReadIsARowThatSaysSo) {
+    ASSERT_EQ(::truncate(write_save("000.sav", "Big", 200).c_str(), off_t(SAVE_FILE_MAX) + 1), 0);   // sparse
+    build();
+    EXPECT_EQ(label_text(panel_find_child(row(0), LOAD_ROW_TIME_ID)), "Save file too large");
+    choose(0);
+    EXPECT_STREQ(image_of(load())->tooltip_text, "Save file too large");
 }
 
 // Saves whose header strings are longer than the game writes them (a name, title or date of two

@@ -257,6 +257,17 @@ TEST_F(SaveScreen, ASaveTooLargeToLoadAgainIsRefusedInWordsAndTheEarlierSaveStil
     EXPECT_EQ(list_count(game->alerts), kept_news);
 }
 
+// With every save name taken once the list is up, (New file) then Save says so, not that a disk failed.
+TEST_F(SaveScreen, WithEverySaveNameTakenNewFileSaysSo) {
+    build();
+    ::mkdir(saves->folder().c_str(), 0755);
+    for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot)   // "000.sav" to "999.sav"
+        std::ofstream(saves->file((std::to_string(1000 + slot).substr(1) + ".sav").c_str()));
+    click(save());
+    Control *failed = panel_find_child(panel_find_child(screen, SAVE_SCREEN_LIST_ID), SAVE_SCREEN_FAILED_ID);
+    EXPECT_EQ(texts_of(failed), "No free save file name. All 1000 save names are taken.");
+}
+
 TEST_F(SaveScreen, TheFirstKeyReplacesTheTitleAndNoMoreThan255CharactersAreTaken) {
     build();
     click(entry());
