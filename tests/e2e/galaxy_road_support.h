@@ -18,6 +18,7 @@
 #include "game/encounter_life.h"
 #include "game/game.h"
 #include "game/headless.h"
+#include "game/newgame.h"
 #include "game/player.h"
 #include "game/save.h"
 #include "platform/random.h"
@@ -212,6 +213,23 @@ inline Sector *home_sector_of(const Player *p) {
     for (GameObject *o : p->objects.items)
         if (Ship *ship = ship_of(o); ship && ship->sector_id) return sector_find(ship->sector_id);
     return nullptr;
+}
+
+// `count` ships of the UI player's first design given to the rival, named, whole and loaded as its
+// yard makes them, standing in the sector (the day's end finds them there); how many were made.
+inline int station_rival_ships(Game *game, Player *rival, Sector *sector, int count) {
+    int made = 0;
+    for (; made < count; ++made) {
+        Ship *ship = ship_of(player_build_ship_from_design(game->ui_player, 0));
+        if (!ship) break;
+        object_assign_id(ship);
+        object_set_owner_id(ship, rival->id);
+        player_add_object(rival, ship);
+        game_next_ship_name(game, &ship->ship_name);
+        ship_repair_and_reload(ship);
+        ship_set_sector(ship, sector);
+    }
+    return made;
 }
 
 // A seeded new game with two computer players, saved at `path` under `title` as it starts.

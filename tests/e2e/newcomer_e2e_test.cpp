@@ -121,16 +121,7 @@ public:
             Player *p = game_get_player_at(game, i);
             if (p && p->kind == PLAYER_KIND_COMPUTER && p->id != game->ui_player_id) rival = p;
         }
-        for (int i = 0; home && rival && i < 2; ++i) {
-            Ship *ship = ship_of(player_build_ship_from_design(game->ui_player, 0));
-            if (!ship) break;
-            object_assign_id(ship);
-            object_set_owner_id(ship, rival->id);
-            player_add_object(rival, ship);
-            game_next_ship_name(game, &ship->ship_name);
-            ship_repair_and_reload(ship);
-            ship_set_sector(ship, home);
-        }
+        if (home && rival) (void)galaxy_road::station_rival_ships(game, rival, home, 2);
         made = made && home && rival && game_save(game, path.c_str(), "Meeting", 0, nullptr) == RES_OK;
         TearDown();
         return made;

@@ -272,6 +272,21 @@ protected:
         driver.frames(100);   // the news of the moment comes in and the panels settle
         return app_mode_current_id() == APP_MODE_GALAXY;
     }
+    // The title as the program comes back to it (no boot log, no first run's help), entered through
+    // the real mode switch; true once its menu offers `button` and the moment it takes no input has
+    // passed.
+    bool enter_title(const char *button) {
+        game->flags |= GAME_FLAG_BOOT_LOG_SHOWN;
+        game->flags &= ~GAME_FLAG_FIRST_RUN;
+        title_test::give_title_pictures();
+        title_test::TitleDriver::enter();
+        const bool shown = driver.run_until([button] {
+            Control *b = title_test::button_named(title_test::TitleDriver::find(TITLE_ID_MENU), button);
+            return b && title_test::visible(b) && control_is_enabled(b);
+        });
+        driver.frames(30);
+        return shown;
+    }
     // The news panel closed, as the game menu leaves it.
     void close_news() {
         Control *news = galaxy_screen()->side_panels[GALAXY_LIST_NEWS];
@@ -490,16 +505,7 @@ public:
     LoadSpots title_load(const std::string &save_home, const std::string &path = "") {
         LoadSpots spots;
         if (!begin(save_home)) return spots;
-        game->flags |= GAME_FLAG_BOOT_LOG_SHOWN;   // the program comes back to its title
-        game->flags &= ~GAME_FLAG_FIRST_RUN;
-        title_test::give_title_pictures();
-        title_test::TitleDriver::enter();
-        const bool menu = driver.run_until([] {
-            Control *button = title_test::button_named(title_test::TitleDriver::find(TITLE_ID_MENU), "Load game");
-            return button && title_test::visible(button) && control_is_enabled(button);
-        });
-        EXPECT_TRUE(menu) << "the title's menu";
-        driver.frames(30);
+        EXPECT_TRUE(enter_title("Load game")) << "the title's menu";
         driver.press('l');
         driver.frames(50);
         Control *sub = child(title_test::TitleDriver::find(TITLE_ID_MENU), GAME_MENU_SUBPANEL_ID);
