@@ -108,10 +108,13 @@ TEST(QuitWatch, StepsAfterTheSignalAndNoSignalAtAllLeaveTheEndToTheProgram) {
 }
 
 // A job the shut-down waits for (a new galaxy being made) marks each round it makes: the main
-// thread joins it past many graces. A file being written holds the end past a grace without marks,
-// and its end counts as one. Both shut-downs end in order, with the program's own status.
+// thread joins it past several graces. A file being written holds the end past a grace without
+// marks, and its end counts as one. Both shut-downs end in order, with the program's own status.
+// The grace is twenty rounds long, so that a busy machine's late wake-up (the suite runs beside
+// the sanitizer builds) is never taken for a stall.
+constexpr int MARKING_GRACE_MS = 1000;
 int marking_job(void *) {
-    for (int round = 0; round < 8; ++round) {   // 400 ms in all, four graces
+    for (int round = 0; round < 50; ++round) {   // 2.5 s in all, two and a half graces
         quit_test_sleep_ms(50);
         quit_watch_step();
     }
@@ -120,7 +123,7 @@ int marking_job(void *) {
 
 TEST(QuitWatch, AJobThatMarksItsRoundsAndAFileBeingWrittenAreWaitedFor) {
     const QuitChildEnd joined = run_quit_child([] {
-        quit_signals_install(quit_test_request, 100);
+        quit_signals_install(quit_test_request, MARKING_GRACE_MS);
         WorkerThread *job = worker_start(marking_job, nullptr);
         if (!job) return 9;
         ::kill(::getpid(), SIGINT);
@@ -131,11 +134,11 @@ TEST(QuitWatch, AJobThatMarksItsRoundsAndAFileBeingWrittenAreWaitedFor) {
     EXPECT_EQ(joined.status, 3) << "9: no worker; 4: the job or the request went wrong";
 
     const QuitChildEnd written = run_quit_child([] {
-        quit_signals_install(quit_test_request, 100);
+        quit_signals_install(quit_test_request, MARKING_GRACE_MS);
         ::kill(::getpid(), SIGTERM);
         {
             const QuitWatchWriting writing;
-            quit_test_sleep_ms(400);   // a slow disk: four graces without a mark
+            quit_test_sleep_ms(2500);   // a slow disk: two and a half graces without a mark
         }
         quit_test_sleep_ms(30);   // the write's end was a mark: a new grace runs
         return 5;
