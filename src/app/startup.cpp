@@ -13,6 +13,7 @@
 #include "ai/ai_combat_scorer.h"
 #include "app/app_hooks.h"
 #include "app/frame_stats.h"
+#include "app/mode_loading.h"
 #include "effects/effect.h"
 #include "game/game.h"
 #include "game/game_loop.h"
@@ -134,40 +135,69 @@ void (*const SHUTDOWN_STEPS[])() = {
 
 [[noreturn]] void exit_failure() { std::exit(EXIT_STATUS_FAILURE); }
 
-// The end-to-end roads' slow workers (ASTROVANE_TEST_WORKER_DELAY_MS): each galaxy worker waits that
-// long before its work, so that a small new galaxy shows what a long day of thinking shows. The
-// start hook slows the galaxy screen's jobs alone; the loaders and every other thread start as ever.
-int32_t g_worker_delay_ms = 0;
+// The end-to-end roads' hold on the program's workers, through the one start hook; every other
+// thread starts as ever.
+//  - Slow galaxy workers (ASTROVANE_TEST_WORKER_DELAY_MS): each galaxy worker waits that long before
+//    its work, so that a small new galaxy shows what a long day of thinking shows.
+//  - A gate on the start-up loader (ASTROVANE_TEST_LOADING_GATE, a file's path): the init load
+//    thread begins its steps only once that file exists, so that a road sees the loading screen for
+//    as long as it takes to look at it, however slowly a busy machine lets the looks come. The quit
+//    signal opens the gate too: the loader then stops before its first step.
+int32_t     g_worker_delay_ms = 0;
+const char *g_loading_gate = nullptr;   // the environment's own text
 
-struct DelayedWork {
+constexpr uint32_t LOADING_GATE_POLL_MS = 20;
+
+struct HeldWork {
     WorkerBody *body;
     void *arg;
 };
 
+HeldWork take_held(void *work) {
+    const HeldWork w = *static_cast<HeldWork *>(work);
+    delete static_cast<HeldWork *>(work);
+    return w;
+}
+
 int delayed_work(void *work) {
-    const DelayedWork w = *static_cast<DelayedWork *>(work);
-    delete static_cast<DelayedWork *>(work);
+    const HeldWork w = take_held(work);
     SDL_Delay(uint32_t(g_worker_delay_ms));
     return w.body(w.arg);
 }
 
-WorkerThread *start_delayed(WorkerBody *body, void *arg, WorkerStartFn *start) {
-    if (!galaxy_is_worker_body(body)) return start(body, arg);
-    DelayedWork *work = new (std::nothrow) DelayedWork{body, arg};
+int gated_work(void *work) {
+    const HeldWork w = take_held(work);
+    log_write(LOG_GAME, LOG_INFO, "Init load thread held until %s exists", g_loading_gate);
+    while (!file_exists(g_loading_gate) && !game_quit_signalled()) SDL_Delay(LOADING_GATE_POLL_MS);
+    log_write(LOG_GAME, LOG_INFO, "Init load thread let go");
+    return w.body(w.arg);
+}
+
+// `body` on a thread of `start`, run by `wrapper`; null (the caller runs it itself) when neither
+// the wrapping nor the thread could be had.
+WorkerThread *start_held(WorkerBody *wrapper, WorkerBody *body, void *arg, WorkerStartFn *start) {
+    HeldWork *work = new (std::nothrow) HeldWork{body, arg};
     if (!work) return nullptr;
-    WorkerThread *thread = start(delayed_work, work);
+    WorkerThread *thread = start(wrapper, work);
     if (!thread) delete work;
     return thread;
 }
 
-void install_worker_delay() {
+WorkerThread *start_for_roads(WorkerBody *body, void *arg, WorkerStartFn *start) {
+    if (g_worker_delay_ms > 0 && galaxy_is_worker_body(body)) return start_held(delayed_work, body, arg, start);
+    if (g_loading_gate && body == init_load_thread) return start_held(gated_work, body, arg, start);
+    return start(body, arg);
+}
+
+void install_worker_holds() {
     const char *text = std::getenv("ASTROVANE_TEST_WORKER_DELAY_MS");
-    if (!text || !*text) return;
-    char *end = nullptr;
-    const long ms = std::strtol(text, &end, 10);
-    if (*end != '\0' || ms <= 0 || ms > 60000) return;
-    g_worker_delay_ms = int32_t(ms);
-    worker_set_start_hook(start_delayed);
+    if (text && *text) {
+        char *end = nullptr;
+        const long ms = std::strtol(text, &end, 10);
+        if (*end == '\0' && ms > 0 && ms <= 60000) g_worker_delay_ms = int32_t(ms);
+    }
+    if (const char *gate = std::getenv("ASTROVANE_TEST_LOADING_GATE"); gate && *gate) g_loading_gate = gate;
+    if (g_worker_delay_ms > 0 || g_loading_gate) worker_set_start_hook(start_for_roads);
 }
 
 // The roads' quiet Sol (ASTROVANE_TEST_SOL_YARD_SHUT=1): Sol's yard builds no ship, so that no new
@@ -285,7 +315,7 @@ int startup_log_level_override(int level) {
 
 bool startup_prepare(const StartupOptions &options, bool open_window, int *exit_status) {
     app_install_hooks();
-    install_worker_delay();
+    install_worker_holds();
     install_sol_yard_switch();
     uint32_t fixed_seed = 0;
     const bool seed_fixed = random_seed_override(&fixed_seed);

@@ -12,6 +12,11 @@
 //    start-up, and what led to them) is also printed to standard error, log or no log.
 //  - With ASTROVANE_FRAME_STATS naming a file, the game loop runs over the frame statistics' clock
 //    and main_shutdown writes the file first (frame_stats.h).
+//  - The end-to-end roads hold workers through the start hook (platform/worker.h): with
+//    ASTROVANE_TEST_WORKER_DELAY_MS each galaxy worker waits that many milliseconds first; with
+//    ASTROVANE_TEST_LOADING_GATE naming a file, the start-up loader logs "Init load thread held"
+//    and loads nothing until that file exists or the quit signal has come, while the loading
+//    screen pulses on.
 //  - SIGINT and SIGTERM set the game loop's atomic quit flag: the loop ends after its frame and the
 //    ordered shut-down runs. The main thread marks each step of its start-up and shut-down for the
 //    quit watcher (platform/quit_signal.h), as does a job the shut-down waits for (a new galaxy being

@@ -31,10 +31,10 @@ WorkerThread *worker_start_lasting(WorkerBody *body, void *arg);   // a thread o
 int           worker_join(WorkerThread *worker);   // the body's value; 0 for null
 int           worker_kept_threads();               // kept threads made so far, idle or busy
 
-// The one seam between a start and its thread, filled by the roads' slow workers
-// (ASTROVANE_TEST_WORKER_DELAY_MS) and by the tests. Every start, job or lasting, calls the hook with
-// the body, its argument and the start that would have run; the hook refuses the start by returning
-// null, or calls `start` with the same body or one of its own wrapped round it (to hold or slow it).
-// Null removes it. Set from the main thread while no start runs.
+// The one seam between a start and its thread, filled by the roads' holds (slow galaxy workers, the
+// start-up loader's gate: app/startup.cpp) and by the tests. Every start, job or lasting, calls the
+// hook with the body, its argument and the start that would have run; the hook refuses the start by
+// returning null, or calls `start` with the same body or one of its own wrapped round it (to hold or
+// slow it). Null removes it. Set from the main thread while no start runs.
 using WorkerStartHook = WorkerThread *(WorkerBody *body, void *arg, WorkerStartFn *start);
 void worker_set_start_hook(WorkerStartHook *hook);

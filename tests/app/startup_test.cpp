@@ -408,6 +408,61 @@ TEST_F(RunningProgram, AFifoAtTheLogPathNeverHoldsTheProgramAndSigtermEndsIt) {
     }
 }
 
+// The roads' gate on the start-up loader (ASTROVANE_TEST_LOADING_GATE): the loader loads nothing
+// while its file is missing, however long, and the loading mode stays; the file lets it go and the
+// title follows. SIGTERM while it is held ends the program in order, the loader stopped before its
+// first step.
+class LoadingGate : public RunningProgram {
+protected:
+    ProgramOptions gated() const {
+        ProgramOptions options = headless(dir);
+        options.environment.insert(options.environment.end(), {"XDG_DATA_HOME=" + dir + "/save", "ASTROVANE_LOG_LEVEL=6",
+                                                               "ASTROVANE_TEST_LOADING_GATE=" + gate()});
+        return options;
+    }
+    std::string log() const { return read_text_file(dir + "/run.log"); }
+    std::string gate() const { return dir + "/loading.gate"; }   // the folder is made in SetUp
+    const std::vector<std::string> args = {"--store-path", "store.dat", "--log-path", "run.log"};
+};
+
+TEST_F(LoadingGate, TheLoaderWaitsForTheFileAndTheTitleFollowsIt) {
+    int out = -1, err = -1;
+    const pid_t pid = start_program(BINARY, args, gated(), &out, &err);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(wait_while_running(pid, [&] { return log().find("Init load thread held until " + gate()) != std::string::npos; }))
+        << log();
+    // Held: nothing loaded, no title, whatever the machine's speed (the file is not there yet).
+    std::string held = log();
+    EXPECT_EQ(held.find("Begin init load thread"), std::string::npos) << held;
+    EXPECT_EQ(held.find("Application mode is now 2"), std::string::npos) << held;
+    EXPECT_NE(held.find("Application mode is now 1"), std::string::npos) << held;
+
+    std::ofstream(gate()) << "open\n";
+    EXPECT_TRUE(wait_while_running(pid, [&] { return log().find("Application mode is now 2") != std::string::npos; }))
+        << log();
+    const ProgramRun r = finish_program(pid, out, err, SIGTERM, 300000);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string all = log();
+    EXPECT_LT(all.find("Init load thread let go"), all.find("Begin init load thread")) << all;
+    EXPECT_LT(all.find("End init load thread"), all.find("Application mode is now 2")) << all;
+    EXPECT_EQ(all.find("[ERROR]"), std::string::npos) << all;
+}
+
+TEST_F(LoadingGate, SigtermWhileHeldStopsTheLoaderBeforeItsFirstStepAndExitsWithZero) {
+    ProgramOptions options = gated();
+    options.signal_after_log_path = dir + "/run.log";
+    options.signal_after_log_text = "Init load thread held";
+    options.signal_after_ms = 0;
+    const ProgramRun r = run_program(BINARY, args, options);
+    EXPECT_EQ(r.signal, 0) << "ended in order, not by the signal";
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string all = log();
+    EXPECT_NE(all.find("Init load thread stopped for shut-down"), std::string::npos) << all;
+    EXPECT_EQ(all.find("Load cursor"), std::string::npos) << "a step ran: " << all;
+    EXPECT_EQ(all.find("Application mode is now 2"), std::string::npos) << all;
+    EXPECT_FALSE(file_exists(gate()));
+}
+
 // SDL 1.2 over SDL 2 fails the whole SDL_Init when no audio driver works; the game must still run.
 TEST_F(RunningProgram, MachineWithoutASoundDeviceStillRuns) {
     const std::string compat = "/usr/lib/x86_64-linux-gnu/sdl12-compat";

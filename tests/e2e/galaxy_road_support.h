@@ -474,7 +474,8 @@ bool load_from_title(GameWindow &game, const LoadSpots &load, const std::string 
 }
 
 // A road's fixture: the tools it needs, a fresh folder, a private X server (the road is skipped
-// without one) and its screenshot folder emptied.
+// without one) and its screenshot folder emptied. A road's name is one test's: the roads run side by
+// side, and a second test of the same name would empty the first one's screens as it runs.
 class Road : public ::testing::Test {
 protected:
     explicit Road(const char *name) : road(name) {}

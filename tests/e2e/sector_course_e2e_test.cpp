@@ -176,9 +176,15 @@ int new_line_pixels(const DecodedPng &before, const DecodedPng &after, int x0, i
     return n;
 }
 
+// Each test keeps its screens in a folder of its own: the two run side by side, and a road's set-up
+// empties its folder (the ship look's once emptied the course's as that test was ending).
 class SectorCourseEndToEnd : public galaxy_road::Road {
 protected:
-    SectorCourseEndToEnd() : Road(SECTOR_COURSE_ROAD) {}
+    SectorCourseEndToEnd() : Road(ship_look() ? SHIP_LOOK_ROAD : SECTOR_COURSE_ROAD) {}
+    static bool ship_look() {
+        return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) ==
+               "AShipLookedAtAndClosedThenMoveSetsTheCourseFromHome";
+    }
 };
 
 TEST_F(SectorCourseEndToEnd, HomeSectorMoveSetCourseHoverClickAndTheShipsArrive) {

@@ -3,6 +3,13 @@
 // the shared assets load, the text fades out and the title mode takes over, its backdrop revealed
 // around the menu and the boot log; SIGTERM then ends it cleanly and the log holds no error (a failed
 // asset load among them).
+//  - The loader is held at its gate (ASTROVANE_TEST_LOADING_GATE) until the road has seen the text:
+//    loading takes well under a second, and on a busy machine one screenshot through ImageMagick's
+//    import takes seconds, while over SDL 2 the first frame reaches the window only once Mesa's
+//    software renderer has compiled its shaders on the game thread. Looks that merely hoped to land
+//    in time missed the loading screen there.
+//  - The screenshots judged are kept under build/test-output/screens/window/<variant>/; the window
+//    (support/game_window.h) keeps the program's log at level 6 there too when the road fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,9 +20,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "compat_library.h"
+#include "support/game_window.h"
 #include "support/private_display.h"
 #include "support/run_program.h"
 #include "test_support.h"
@@ -23,7 +30,6 @@
 
 namespace {
 
-const std::string BINARY = ASTROVANE_BINARY_DIR "/astrovane";
 const std::string GENERATED_STORE = ASTROVANE_BINARY_DIR "/store.dat";
 const std::string TITLE_BACKDROP = ASTROVANE_BINARY_DIR "/assets/bg/003.png";   // what the title's reveal ends on
 
@@ -108,11 +114,15 @@ protected:
         for (const char *tool : {"xdotool", "import"})
             ASSERT_FALSE(find_tool(tool).empty()) << tool << " is needed for the end-to-end test";
         dir = fresh_test_dir("e2e");
+        road = "window/" + variant;
+        shots = test_output_dir() + "/screens/" + road;
+        std::filesystem::remove_all(shots);
+        std::filesystem::create_directories(shots);
         const std::string why = display.start(dir);
         if (!why.empty()) GTEST_SKIP() << "no X server for the end-to-end test: " << why;
         ASSERT_TRUE(file_exists(GENERATED_STORE)) << "the build makes " << GENERATED_STORE;
     }
-    std::string    dir;
+    std::string    dir, road, shots;
     PrivateDisplay display;
 };
 
@@ -121,81 +131,86 @@ TEST_P(WindowEndToEnd, OpensItsWindowDrawsAndEndsCleanlyOnSigterm) {
     const DecodedPng backdrop = png_decode(backdrop_bytes.data(), backdrop_bytes.size());
     ASSERT_TRUE(backdrop.ok && backdrop.width == 1024 && backdrop.height == 768) << TITLE_BACKDROP;
 
-    ProgramOptions options;
-    options.directory = dir;
-    options.unset = {"SDL_VIDEODRIVER"};
-    options.environment = {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/save"};
+    // The program's environment besides the window's own (support/game_window.h): the loader's gate
+    // and, for the compatibility layer, its library.
+    const std::string gate = dir + "/loading.gate";
+    std::vector<std::string> environment = {"ASTROVANE_TEST_LOADING_GATE=" + gate};
     if (std::string(GetParam()) == "sdl12-compat") {
-        options.environment.push_back("LD_LIBRARY_PATH=" + COMPAT_LIBRARY_DIR);
+        environment.push_back("LD_LIBRARY_PATH=" + COMPAT_LIBRARY_DIR);
         // No leak check for the game on this variant: SDL 2 under the compatibility layer draws through
         // Mesa's software GL driver and unloads it at shut-down, so what the driver keeps for itself
         // until then is reported as a leak of an unknown module, which no suppression can name. Every
         // other sanitizer check stays on, and the classic variant runs the same code with leak checks.
         const char *asan = std::getenv("ASAN_OPTIONS");
-        options.environment.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
-                                      "detect_leaks=0");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                              "detect_leaks=0");
     }
     // A returning player's preferences (a window, the usual volumes and speeds, empty slots): a first
     // run would open the help window over the title.
-    std::filesystem::create_directories(dir + "/save/Astrovane");
+    const std::string save_home = dir + "/save";
+    std::filesystem::create_directories(save_home + "/Astrovane");
     {
         std::string prefs;
         for (uint32_t word : {0u, 128u, 76u, 300u, 0u, 100u})
             for (int shift = 24; shift >= 0; shift -= 8) prefs += char(word >> shift);
         prefs += std::string(5 * 11, '\0');
-        std::ofstream(dir + "/save/Astrovane/prefs.dat", std::ios::binary) << prefs;
+        std::ofstream(save_home + "/Astrovane/prefs.dat", std::ios::binary) << prefs;
     }
-    int out_fd = -1, err_fd = -1;
-    const pid_t pid = start_program(BINARY, {"--store-path", GENERATED_STORE, "--log-path", "run.log"}, options, &out_fd, &err_fd);
-    ASSERT_GT(pid, 0);
-
-    const std::string window = wait_for_game_window(display);
-    EXPECT_FALSE(window.empty()) << "no window titled Astrovane";
-    const std::string maps = read_text_file("/proc/" + std::to_string(pid) + "/maps");
+    GameWindow game(display, dir, save_home, environment);
+    game.step(road, "the window");
+    ASSERT_TRUE(game.start("run.log")) << "no window titled Astrovane: " << game.log();
+    const std::string window = game.window();
+    const std::string maps = read_text_file("/proc/" + std::to_string(game.pid()) + "/maps");
     const bool on_compat = maps.find(COMPAT_LIBRARY_DIR) != std::string::npos;
     EXPECT_EQ(on_compat, std::string(GetParam()) == "sdl12-compat") << "the SDL library the binary runs on";
-    if (!window.empty()) {
-        const ProgramRun geometry = display.tool({"xdotool", "getwindowgeometry", window});
-        EXPECT_NE(geometry.out.find("Geometry: 1024x768"), std::string::npos) << geometry.out;
+    const ProgramRun geometry = display.tool({"xdotool", "getwindowgeometry", window});
+    EXPECT_NE(geometry.out.find("Geometry: 1024x768"), std::string::npos) << geometry.out;
 
-        // While loading and fading: the text in the corner, nothing of its colour elsewhere.
-        WindowShot loading;
-        int corner = 0, elsewhere = 0;
-        // (a pixel or two of its colour elsewhere in the corner is not yet the text)
-        for (int i = 0; i < 40 && corner <= 30; ++i) {
-            loading = look(display, window, dir + "/loading.png");
-            if (loading.ok) count_text(loading.png, &corner, &elsewhere);
+    // While loading: the text in the corner, nothing of its colour elsewhere. The loader waits at its
+    // gate, so the screen stays until the text is seen; the deadline is a hang guard.
+    game.step(road, "the pulsing \"Loading...\"");
+    WindowShot loading;
+    int corner = 0, elsewhere = 0;
+    // (a pixel or two of its colour elsewhere in the corner is not yet the text)
+    const auto loading_deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    do {
+        loading = look(display, window, shots + "/loading.png");
+        if (loading.ok) count_text(loading.png, &corner, &elsewhere);
+    } while (corner <= 30 && std::chrono::steady_clock::now() < loading_deadline);
+    EXPECT_TRUE(loading.ok) << "no screenshot of 1024 x 768";
+    EXPECT_GT(corner, 30) << "the pulsing \"Loading...\" in the bottom-right corner";
+    EXPECT_EQ(elsewhere, 0);
+    const std::string held = game.log();
+    EXPECT_NE(held.find("Init load thread held"), std::string::npos) << held;
+    EXPECT_EQ(held.find("Application mode is now 2"), std::string::npos) << "the look came before the title: " << held;
+    std::ofstream(gate) << "seen\n";
+
+    // After the switch the window holds the title's backdrop (the mouse cursor may cover a little
+    // of it), nothing of the text left in the corner. Frames arrive when the machine lets them:
+    // the boot log's countdown and the reveal before it run on the game's clock, which a busy
+    // machine slows to well past 20 s.
+    game.step(road, "the title's backdrop");
+    WindowShot title;
+    double apart = 1.0;
+    int changes = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        title = look(display, window, shots + "/title.png");
+        if (title.ok) {
+            apart = difference(title.png, backdrop);
+            changes = corner_changes(title.png, backdrop);
         }
-        EXPECT_TRUE(loading.ok) << "no screenshot of 1024 x 768";
-        EXPECT_GT(corner, 30) << "the pulsing \"Loading...\" in the bottom-right corner";
-        EXPECT_EQ(elsewhere, 0);
+    } while ((apart >= 0.02 || changes != 0) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(title.ok) << "no screenshot of 1024 x 768";
+    EXPECT_LT(apart, 0.02) << "the window never showed " << TITLE_BACKDROP;
+    EXPECT_EQ(changes, 0) << "the corner shows the title's backdrop, the text gone";
 
-        // After the switch the window holds the title's backdrop (the mouse cursor may cover a little
-        // of it), nothing of the text left in the corner. Frames arrive when the machine lets them:
-        // the boot log's countdown and the reveal before it run on the game's clock, which a busy
-        // machine slows to well past 20 s.
-        WindowShot title;
-        double apart = 1.0;
-        int changes = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        do {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            title = look(display, window, dir + "/title.png");
-            if (title.ok) {
-                apart = difference(title.png, backdrop);
-                changes = corner_changes(title.png, backdrop);
-            }
-        } while ((apart >= 0.02 || changes != 0) && std::chrono::steady_clock::now() < deadline);
-        EXPECT_TRUE(title.ok) << "no screenshot of 1024 x 768";
-        EXPECT_LT(apart, 0.02) << "the window never showed " << TITLE_BACKDROP;
-        EXPECT_EQ(changes, 0) << "the corner shows the title's backdrop, the text gone";
-    }
-
-    const ProgramRun ended = finish_program(pid, out_fd, err_fd, SIGTERM, 300000);   // a hang guard
+    game.step(road, "SIGTERM");
+    const ProgramRun ended = game.stop(SIGTERM);
     EXPECT_EQ(ended.signal, 0);
     EXPECT_EQ(ended.status, 0) << ended.err;
-    // Start-up keeps only ERROR lines; a failed asset load is one of them.
-    const std::string log = read_text_file(dir + "/run.log");
+    const std::string log = game.log();
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 

@@ -10,14 +10,19 @@
 //    state), never on the clock alone: each wait has a deadline and names what did not come. A road
 //    names its steps (step()); when it fails, the window keeps the screen of the step it failed at
 //    (<road>/FAILED_step_NN_<step>.png) and says which step that was.
+//  - Each run's log stays in the test's folder, with what the program said on standard error beside
+//    it (<log>.stderr); a failed road copies both into <road>/ beside its screens, whatever failed
+//    (a wait, the exit status, a line of the log), once the window is done with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -63,7 +68,10 @@ public:
     GameWindow(const PrivateDisplay &display, std::string dir, std::string save_home,
                std::vector<std::string> extra_env = {})
         : display_(display), dir_(std::move(dir)), save_home_(std::move(save_home)), extra_env_(std::move(extra_env)) {}
-    ~GameWindow() { stop(SIGTERM); }
+    ~GameWindow() {
+        stop(SIGTERM);
+        keep_failure_logs();
+    }
     GameWindow(const GameWindow &) = delete;
     GameWindow &operator=(const GameWindow &) = delete;
 
@@ -75,6 +83,8 @@ public:
     bool start(const std::string &log_name) {
         log_path_ = dir_ + "/" + log_name;
         std::filesystem::remove(log_path_);
+        std::filesystem::remove(log_path_ + ".stderr");
+        if (std::find(logs_.begin(), logs_.end(), log_path_) == logs_.end()) logs_.push_back(log_path_);
         ProgramOptions options;
         options.directory = dir_;
         options.unset = {"SDL_VIDEODRIVER"};
@@ -103,6 +113,7 @@ public:
         keep_failure_screen();
         ProgramRun run = finish_program(pid_, out_fd_, err_fd_, signal, timeout_ms);
         pid_ = -1;
+        if (!run.err.empty()) std::ofstream(log_path_ + ".stderr", std::ios::binary) << run.err;
         return run;
     }
 
@@ -442,12 +453,29 @@ private:
                      test_output_dir().c_str(), road.c_str(), file.c_str());
     }
 
+    // A failed road's logs (see the header): copied when the window is done, so that a failure
+    // found after the program ended (its exit status, an ERROR line) keeps them too.
+    void keep_failure_logs() const {
+        if (!::testing::Test::HasFailure() || logs_.empty()) return;
+        const std::string road = road_.empty() ? std::string("unnamed") : road_;
+        const std::string folder = test_output_dir() + "/screens/" + road;
+        std::filesystem::create_directories(folder);
+        for (const std::string &log : logs_)
+            for (const std::string &file : {log, log + ".stderr"}) {
+                std::error_code missing;   // no standard error said, or no log opened
+                std::filesystem::copy_file(file, folder + "/" + std::filesystem::path(file).filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing, missing);
+            }
+        std::fprintf(stderr, "road %s failed; its logs: %s/ (from %s)\n", road.c_str(), folder.c_str(), dir_.c_str());
+    }
+
     const PrivateDisplay &display_;
     mutable std::string road_, last_shot_;
     std::string step_;
     int step_number_ = 0;
     bool failure_kept_ = false;
     std::string dir_, save_home_, log_path_, window_;
+    std::vector<std::string> logs_;   // every run's, in the order they started
     std::string store_path_ = ASTROVANE_BINARY_DIR "/store.dat";
     mutable std::mutex look_lock_;
     mutable DecodedPng last_look_;   // what look() or watch_for_screen() saw last
