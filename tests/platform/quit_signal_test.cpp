@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -111,9 +112,14 @@ TEST(QuitWatch, StepsAfterTheSignalAndNoSignalAtAllLeaveTheEndToTheProgram) {
 // thread joins it past several graces. A file being written holds the end past a grace without
 // marks, and its end counts as one. Both shut-downs end in order, with the program's own status.
 // The grace is twenty rounds long, so that a busy machine's late wake-up (the suite runs beside
-// the sanitizer builds) is never taken for a stall.
+// the sanitizer builds) is never taken for a stall; and the signal comes once the job has begun to
+// mark, for a thread's start in a child of a large sanitized process (its pages copied as they are
+// first written) can itself take longer than a grace, and that is no round of the job's.
 constexpr int MARKING_GRACE_MS = 1000;
+std::atomic<bool> g_marking = false;
 int marking_job(void *) {
+    quit_watch_step();
+    g_marking.store(true, std::memory_order_release);
     for (int round = 0; round < 50; ++round) {   // 2.5 s in all, two and a half graces
         quit_test_sleep_ms(50);
         quit_watch_step();
@@ -126,6 +132,7 @@ TEST(QuitWatch, AJobThatMarksItsRoundsAndAFileBeingWrittenAreWaitedFor) {
         quit_signals_install(quit_test_request, MARKING_GRACE_MS);
         WorkerThread *job = worker_start(marking_job, nullptr);
         if (!job) return 9;
+        while (!g_marking.load(std::memory_order_acquire)) quit_test_sleep_ms(1);
         ::kill(::getpid(), SIGINT);
         return worker_join(job) == 11 && g_quit_requested ? 3 : 4;
     });
