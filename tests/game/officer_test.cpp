@@ -17,6 +17,7 @@
 #include "platform/calendar.h"
 #include "platform/random.h"
 #include "support/state_guards.h"
+#include "support/work_clock.h"
 
 namespace {
 
@@ -163,10 +164,10 @@ TEST_F(OfficerRules, TrainingRaisesTwoSkillsAndCoversEveryOutcome) {
 
 TEST_F(OfficerRules, TrainingEndsOnAGeneratorThatOnlyGivesZero) {
     *game->generators[1] = Rng{};   // what a zeroed saved block used to install
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = WorkClock::now();
     officer_train(officer);
     // A guard against drawing for ever, not a speed test.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(WorkClock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(skill_sum(officer), 2) << "two different skills are raised";
     EXPECT_EQ(officer->skills[0], 1);
     EXPECT_EQ(officer->skills[1], 1);

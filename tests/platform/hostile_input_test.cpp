@@ -16,6 +16,7 @@
 #include "platform/random.h"
 #include "platform/sound_test_util.h"
 #include "platform/scratch_store.h"
+#include "support/work_clock.h"
 #include "test_support.h"
 
 namespace {
@@ -250,10 +251,10 @@ TEST_F(AnimLimits, AHugeStepOverAShortPassReturnsAtOnce) {
     AnimPlayer player;
     anim_player_start(&player, anim, -1);
     player.speed = 10000;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = WorkClock::now();
     anim_player_update(&player, INT32_MAX);
     // A guard against stepping frame by frame (billions of steps), not a speed test.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(WorkClock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(anim_player_is_running(&player));
     EXPECT_TRUE(anim_player_wrapped(&player));
     anim_free(anim);

@@ -9,11 +9,13 @@
 #include "platform/str.h"
 #include "ship_test_util.h"
 #include "site_test_util.h"
+#include "support/work_clock.h"
 #include "test_support.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// A walk number by number takes seconds of the thread's own work; a refusal, milliseconds.
+using Clock = WorkClock;
 constexpr auto QUICK = std::chrono::seconds(1);
 
 // ---- ships ---------------------------------------------------------------------------------------
