@@ -259,8 +259,7 @@ TEST_F(KeysEndToEnd, MenuLettersBesideAFleetATypedTitleAndHelpRightAfterEngage) 
     game.step(KEYS_ROAD, "'/' right after Engage");
     const int battles = GameWindow::occurrences(game.log(), "Application mode is now 0");
     const int pages = GameWindow::occurrences(game.log(), "Loaded scene");
-    game.key("e");
-    game.key("slash");
+    game.key_pair("e", "slash");
     EXPECT_TRUE(game.expect_log("Loaded scene", 10, pages + 1)) << "'/' opened help (its page was read)";
     game.shot(KEYS_ROAD, "06_the_battle_comes_after_help");
     ASSERT_TRUE(game.expect_log("Application mode is now 0", 90, battles + 1)) << "the battle never began: " << game.log();

@@ -353,6 +353,16 @@ public:
         pause(150);
     }
 
+    // Two keys in quick succession, as a player taps them: each held 100 ms, the second going down
+    // 50 ms after the first went up. One xdotool run sends all four events, so the gap between the
+    // keys is the run's own sleep, not the start of another process on a busy machine (which can
+    // take seconds there, longer than a screen waits for a second key).
+    void key_pair(const std::string &first, const std::string &second) const {
+        (void)display_.tool({"xdotool", "windowfocus", "--sync", window_, "keydown", first, "sleep", "0.1", "keyup", first,
+                             "sleep", "0.05", "keydown", second, "sleep", "0.1", "keyup", second});
+        pause(150);
+    }
+
     // Types letters, digits and blanks one key at a time, each held for a few frames. A capital is
     // typed as a person types it slowly: Shift goes down first and the letter in a later frame.
     void type(const std::string &text) const {
