@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of a fuzz build: each for FUZZ_SECONDS (default 60), FUZZ_PARALLEL at a time
-# (default 1), starting from the seeds the target writes and from its regression corpus. Prints a
-# table of targets, seconds, executions and findings; exits 1 when any target found something (its
-# input is under <build>/fuzz-runs/artifacts/<target>/). Every run is also added to
-# <build>/fuzz-runs/totals.tsv.
+# (default 1), each input limited to FUZZ_TIMEOUT seconds (default 10), starting from the seeds the
+# target writes and from its regression corpus. Prints a table of targets, seconds, executions and
+# findings; exits 1 when any target found something (its input is under
+# <build>/fuzz-runs/artifacts/<target>/). Every run is also added to <build>/fuzz-runs/totals.tsv.
 #   fuzz/run.sh <fuzz build dir> [target ...]      (no target: every line of targets.def)
 set -uo pipefail
 build=$(cd "${1:?usage: fuzz/run.sh <fuzz build dir> [target ...]}" && pwd)
@@ -11,6 +11,7 @@ shift
 src=$(cd "$(dirname "$0")" && pwd)
 seconds=${FUZZ_SECONDS:-60}
 parallel=${FUZZ_PARALLEL:-1}
+timeout=${FUZZ_TIMEOUT:-10}
 out="$build/fuzz-runs"
 mkdir -p "$out"
 if [ $# -gt 0 ]; then targets=("$@"); else mapfile -t targets < "$build/fuzz/targets.txt"; fi
@@ -28,15 +29,15 @@ run_one() {
     fi
     local dirs=("$out/corpus/$name" "$out/seeds/$name")
     [ -d "$src/corpus/$name" ] && dirs+=("$src/corpus/$name")
-    # An input counts as hung after 10 s: the largest seed, a whole save of a long game, takes the
-    # better part of a second alone in the sanitizer build and more beside other targets, so a
-    # limit of a second would report it as a finding.
-    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=1024 -print_final_stats=1 \
+    # An input counts as hung after FUZZ_TIMEOUT seconds (default 10): the largest seed, a whole
+    # save of a long game, takes the better part of a second alone in the sanitizer build and more
+    # beside other targets, so a limit of a second would report it as a finding.
+    "$bin" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=1024 -malloc_limit_mb=1024 -print_final_stats=1 \
         -artifact_prefix="$out/artifacts/$name/" "${dirs[@]}" > "$out/$name.log" 2>&1
     echo $? > "$out/$name.rc"
 }
 export -f run_one
-export build out src seconds
+export build out src seconds timeout
 
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 
