@@ -37,8 +37,11 @@ foreach(line IN LISTS lines)
     if(DEFINED road_${suite})
       set(seconds ${road_${suite}})
     endif()
+    # The road is told its limit: a little before it, its windows keep what explains where it was
+    # (tests/support/game_window.h), which CTest's end of it would not.
     add_test("${test}" "${TEST_BINARY}" "--gtest_filter=${test}")
-    set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${TEST_DIR}" ENVIRONMENT "${TEST_ENVIRONMENT}"
+    set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${TEST_DIR}"
+      ENVIRONMENT "${TEST_ENVIRONMENT};ASTROVANE_ROAD_SECONDS=${seconds}"
       LABELS road PROCESSORS 1 COST ${seconds}0 TIMEOUT ${seconds} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   elseif(PER_SUITE)
     if(NOT DEFINED entered_${suite})

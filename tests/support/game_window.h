@@ -13,6 +13,10 @@
 //  - Each run's log stays in the test's folder, with what the program said on standard error beside
 //    it (<log>.stderr); a failed road copies both into <road>/ beside its screens, whatever failed
 //    (a wait, the exit status, a line of the log), once the window is done with.
+//  - CTest ends a road that runs past its limit without a word. The test list gives each road that
+//    limit (ASTROVANE_ROAD_SECONDS); at nine tenths of it, counted from the process's start, every
+//    window still open keeps its screen (<road>/TIMEOUT_step_NN_<step>.png) and its logs the same
+//    way and says at which step it was (time_limit_reached()). The road goes on; CTest ends it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +64,9 @@ inline int pixels_changed(const DecodedPng &a, const DecodedPng &b, ScreenBox r)
     return pixels_changed(a, b, r.x0, r.y0, r.x1, r.y1);
 }
 
+// When the roads' process started: CTest counts a road's time limit from there.
+inline const std::chrono::steady_clock::time_point ROADS_PROCESS_START = std::chrono::steady_clock::now();
+
 // The galaxy seed of a road's new games: its home sector stands on the first screen.
 constexpr const char *ROAD_SEED = "20261208";
 
@@ -67,10 +75,23 @@ public:
     // extra_env: more NAME=value entries for the program's environment.
     GameWindow(const PrivateDisplay &display, std::string dir, std::string save_home,
                std::vector<std::string> extra_env = {})
-        : display_(display), dir_(std::move(dir)), save_home_(std::move(save_home)), extra_env_(std::move(extra_env)) {}
+        : display_(display), dir_(std::move(dir)), save_home_(std::move(save_home)), extra_env_(std::move(extra_env)) {
+        start_watch();
+        const std::lock_guard<std::mutex> hold(watch_lock());
+        open_windows().push_back(this);
+    }
     ~GameWindow() {
         stop(SIGTERM);
         keep_failure_logs();
+        const std::lock_guard<std::mutex> hold(watch_lock());
+        std::erase(open_windows(), this);
+    }
+
+    // What CTest's time limit ends without a word (see the header): each window still open keeps its
+    // screen and logs and names its step. The watch's thread calls it; a test may too.
+    static void time_limit_reached() {
+        const std::lock_guard<std::mutex> hold(watch_lock());
+        for (const GameWindow *window : open_windows()) window->keep_timeout_evidence();
     }
     GameWindow(const GameWindow &) = delete;
     GameWindow &operator=(const GameWindow &) = delete;
@@ -99,7 +120,9 @@ public:
                              {"--store-path", store_path_, "--log-path", log_path_}, options,
                              &out_fd_, &err_fd_);
         if (pid_ <= 0) return false;
+        note_for_watch();   // the logs, before the window comes or not
         window_ = wait_for_game_window(display_);
+        note_for_watch();
         if (window_.empty()) return false;
         // No window manager runs: give the window the keyboard ourselves.
         (void)display_.tool({"xdotool", "windowfocus", "--sync", window_});
@@ -136,6 +159,7 @@ public:
         road_ = road;
         step_ = name;
         ++step_number_;
+        note_for_watch();
     }
     const std::string &road() const { return road_; }
     // A control that has just shown takes no input for a moment (at most 400 ms of the game's
@@ -445,38 +469,98 @@ private:
     // A screenshot only looked at.
     DecodedPng capture_raw() const { return x_capture_window(display_.display(), window_); }
 
+    // <road>'s screen folder, made; "unnamed" before the first step names it.
+    static std::string road_folder(const std::string &road) {
+        const std::string folder = test_output_dir() + "/screens/" + (road.empty() ? std::string("unnamed") : road);
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+    // <prefix>_step_NN_<step>, the step's name kept to letters and digits.
+    static std::string step_file(const char *prefix, std::string step, int number) {
+        if (step.empty()) step = "start";
+        for (char &c : step)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02d", number);
+        return std::string(prefix) + "_step_" + digits + "_" + step;
+    }
+
+    // Each log and what its run said on standard error, copied into `folder` (those that are there).
+    static void copy_logs(const std::vector<std::string> &logs, const std::string &folder) {
+        for (const std::string &log : logs)
+            for (const std::string &file : {log, log + ".stderr"}) {
+                std::error_code missing;   // no standard error said, or no log opened
+                std::filesystem::copy_file(file, folder + "/" + std::filesystem::path(file).filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing, missing);
+            }
+    }
+
     // A failed road keeps the screen as it was when the program was ended, named after the step.
     void keep_failure_screen() {
         if (pid_ <= 0 || !::testing::Test::HasFailure() || failure_kept_) return;
         failure_kept_ = true;
-        std::string name = step_.empty() ? std::string("start") : step_;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        char number[8];
-        std::snprintf(number, sizeof number, "%02d", step_number_);
-        const std::string road = road_.empty() ? std::string("unnamed") : road_;
-        const std::string file = std::string("FAILED_step_") + number + "_" + name;
-        const std::string folder = test_output_dir() + "/screens/" + road;
-        std::filesystem::create_directories(folder);
+        const std::string folder = road_folder(road_), file = step_file("FAILED", step_, step_number_);
         capture(folder + "/" + file + ".png");
-        std::fprintf(stderr, "road %s failed %s; its screen: %s/screens/%s/%s.png\n", road.c_str(), where().c_str(),
-                     test_output_dir().c_str(), road.c_str(), file.c_str());
+        std::fprintf(stderr, "road %s failed %s; its screen: %s/%s.png\n", road_.c_str(), where().c_str(), folder.c_str(),
+                     file.c_str());
     }
 
     // A failed road's logs (see the header): copied when the window is done, so that a failure
     // found after the program ended (its exit status, an ERROR line) keeps them too.
     void keep_failure_logs() const {
         if (!::testing::Test::HasFailure() || logs_.empty()) return;
-        const std::string road = road_.empty() ? std::string("unnamed") : road_;
-        const std::string folder = test_output_dir() + "/screens/" + road;
-        std::filesystem::create_directories(folder);
-        for (const std::string &log : logs_)
-            for (const std::string &file : {log, log + ".stderr"}) {
-                std::error_code missing;   // no standard error said, or no log opened
-                std::filesystem::copy_file(file, folder + "/" + std::filesystem::path(file).filename().string(),
-                                           std::filesystem::copy_options::overwrite_existing, missing);
-            }
-        std::fprintf(stderr, "road %s failed; its logs: %s/ (from %s)\n", road.c_str(), folder.c_str(), dir_.c_str());
+        const std::string folder = road_folder(road_);
+        copy_logs(logs_, folder);
+        std::fprintf(stderr, "road %s failed; its logs: %s/ (from %s)\n", road_.c_str(), folder.c_str(), dir_.c_str());
+    }
+
+    // ---- the time limit's watch (see the header) ----
+    // What the watch reads of a window: written by the road's thread at each start and step, under
+    // the watch's lock, and read by the watch's thread under it.
+    struct WatchNote {
+        std::string              road, step, window;
+        int                      step_number = 0;
+        std::vector<std::string> logs;
+    };
+
+    static std::mutex &watch_lock() {
+        static std::mutex *lock = new std::mutex;   // never destroyed: the watch may wake at exit
+        return *lock;
+    }
+    static std::vector<const GameWindow *> &open_windows() {
+        static auto *windows = new std::vector<const GameWindow *>;
+        return *windows;
+    }
+
+    void note_for_watch() {
+        const std::lock_guard<std::mutex> hold(watch_lock());
+        note_ = {road_, step_, window_, step_number_, logs_};
+    }
+
+    // Under the watch's lock.
+    void keep_timeout_evidence() const {
+        const std::string folder = road_folder(note_.road), file = step_file("TIMEOUT", note_.step, note_.step_number);
+        (void)write_png(x_capture_window(display_.display(), note_.window), folder + "/" + file + ".png");
+        copy_logs(note_.logs, folder);
+        std::fprintf(stderr, "road %s ran out of its time limit at step %d (%s); its screen: %s/%s.png, its logs beside it\n",
+                     note_.road.c_str(), note_.step_number, note_.step.c_str(), folder.c_str(), file.c_str());
+        std::fflush(stderr);
+    }
+
+    // Started with the first window, once a process, when the test list gave a limit.
+    static void start_watch() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            const char *text = std::getenv("ASTROVANE_ROAD_SECONDS");
+            const long seconds = text ? std::strtol(text, nullptr, 10) : 0;
+            if (seconds <= 0) return;
+            const auto wake = ROADS_PROCESS_START + std::chrono::milliseconds(seconds * 900);
+            std::thread([wake] {
+                std::this_thread::sleep_until(wake);
+                time_limit_reached();
+            }).detach();
+        });
     }
 
     const PrivateDisplay &display_;
@@ -486,6 +570,7 @@ private:
     bool failure_kept_ = false;
     std::string dir_, save_home_, log_path_, window_;
     std::vector<std::string> logs_;   // every run's, in the order they started
+    WatchNote note_;                  // under watch_lock()
     std::string store_path_ = ASTROVANE_BINARY_DIR "/store.dat";
     mutable std::mutex look_lock_;
     mutable DecodedPng last_look_;   // what look() or watch_for_screen() saw last

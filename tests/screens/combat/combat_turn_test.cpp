@@ -71,15 +71,18 @@ TEST_F(CombatTurnFlow, AtDoubleSpeedShipsWaitTwiceAsLongAndAnEscapingShipIsNever
         ship->ship_flags |= SHIP_FLAG_RETREATING;
         ship->retreat_countdown = 0;
     }
-    ASSERT_TRUE(run_frames_until([&] {
+    // The first ship plans again on the worker before its turn ends, and the escaping ship's pause
+    // waits for its job too (which plans nothing): frames go on as long as those take, which on a
+    // loaded machine is no count of frames.
+    ASSERT_TRUE(run_until([&] {
         return screen()->acting && screen()->acting != first && screen()->acting->kind == OBJECT_SHIP;
-    }, 2000));
+    }));
     GameObject *escaping = screen()->acting;
     object_add_ref(escaping);
     EXPECT_TRUE(static_cast<Ship *>(escaping)->ship_flags & SHIP_FLAG_RETREATED);
     EXPECT_EQ(screen()->pacing_ms, 1200 - 20) << "600 ms at double speed";
     EXPECT_EQ(screen()->selected, nullptr) << "an escaping ship is not shown";
-    ASSERT_TRUE(run_frames_until([&] { return screen()->acting != escaping; }, 200));
+    ASSERT_TRUE(run_until([&] { return screen()->acting != escaping; }));
     EXPECT_TRUE(escaping->flags & OBJ_LEFT_MAP);
     EXPECT_FALSE(escaping->flags & OBJ_PULSING);
     object_release(escaping);
